@@ -90,7 +90,7 @@ protected:
         p->GetErrorList().clear();
     }
     // The POU's check (every element of the chart is checked), its list
-    // keeping only the findings positioned on `e`.
+    // keeping only the records positioned on `e`.
     static void checkOnly(CCFCPOU* p, CCFCElement* e)
     {
         clearErrors(p);
@@ -100,7 +100,7 @@ protected:
             if (list.at(i)->GetElementPosition().GetCFCElementID() != e->GetID())
                 delete list.takeAt(i);
     }
-    // The findings of the POU's check positioned on one element, without
+    // The records of the POU's check positioned on one element, without
     // element numbers; the list is emptied.
     static QString checked(CCFCPOU* p, CCFCElement* e)
     {

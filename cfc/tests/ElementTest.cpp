@@ -49,9 +49,9 @@ protected:
         return out;
     }
 
-    // The findings of the POU's check (every element is checked) that are
+    // The records of the POU's check (every element is checked) that are
     // positioned on `e`, as errors() gives them; the list is emptied.
-    QStringList findingsOf(const CCFCElement* e)
+    QStringList recordsOf(const CCFCElement* e)
     {
         pou->CheckPOUErrors();
         QList<CError*>& list = pou->GetErrorList();
@@ -446,7 +446,7 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
     n->GetOutputPin(0)->SetNegate(true);
     // Each text is completed as it is added: the element's display name (an
     // input has none), the type text of the index, the content.
-    EXPECT_EQ(findingsOf(n), (QStringList{QStringLiteral("2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"),
+    EXPECT_EQ(recordsOf(n), (QStringList{QStringLiteral("2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"),
                                      QStringLiteral("w2700 警告：没有输出")}));
     // Negation by the type of the text (an address is not tested); a text
     // that is not recognised reports what the recognition found.
@@ -466,7 +466,7 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
         in->GetOutputPin(0)->SetNegate(true);
         QStringList expected = c.expected;
         expected << QStringLiteral("w2700 警告：没有输出");
-        EXPECT_EQ(findingsOf(in), expected) << c.text;
+        EXPECT_EQ(recordsOf(in), expected) << c.text;
     }
 
     cfctest::addLabel(pou, QStringLiteral("Target"), 100, 500);
@@ -496,23 +496,23 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
             cfctest::link(pou, source->GetOutputPin(0), jump->GetInputPin(0));
         }
         jump->GetInputPin(0)->SetNegate(c.negated);
-        EXPECT_EQ(findingsOf(jump), c.expected) << c.what;
+        EXPECT_EQ(recordsOf(jump), c.expected) << c.what;
     }
     CCFCReturn* ret = cfctest::addReturn(pou, 300, 600);
-    EXPECT_EQ(findingsOf(ret), QStringList{QStringLiteral("2502 返回元件#6 类型错误：缺少数据")});
+    EXPECT_EQ(recordsOf(ret), QStringList{QStringLiteral("2502 返回元件#6 类型错误：缺少数据")});
     // Fed by a box: the type of the variable behind its output; a box
     // without one (a MOVE fed by nothing) gives no type.
     CCFCBox* move = cfctest::addBox(pou, QStringLiteral("MOVE"), 100, 900);
     cfctest::link(pou, move->GetOutputPin(1), ret->GetInputPin(0));
-    EXPECT_EQ(findingsOf(ret), QStringList{QStringLiteral("2502 返回元件#6 类型错误：输入数据无效")});
+    EXPECT_EQ(recordsOf(ret), QStringList{QStringLiteral("2502 返回元件#6 类型错误：输入数据无效")});
     EXPECT_EQ(move->GetBoxVar(), nullptr);
     cfctest::link(pou, cfctest::addInput(pou, QStringLiteral("A"), 20, 920)->GetOutputPin(0), move->GetInputPin(1));
-    EXPECT_EQ(findingsOf(ret), QStringList());
+    EXPECT_EQ(recordsOf(ret), QStringList());
     ASSERT_NE(move->GetBoxVar(), nullptr);
     EXPECT_EQ(move->GetBoxVar()->GetTypeID(), 0);
     CCFCLabel* empty = cfctest::addLabel(pou, QStringLiteral("x"), 100, 700);
     empty->SetElementText(QString());
-    EXPECT_EQ(findingsOf(empty), QStringList{QStringLiteral("2501 标识符错误：标号为空")});
+    EXPECT_EQ(recordsOf(empty), QStringList{QStringLiteral("2501 标识符错误：标号为空")});
 }
 
 TEST_F(Element, OrderBadgesAreAtLeastSquare)
