@@ -165,7 +165,6 @@ TEST_F(LdEditorOnline, DrawSaveReopenCompileDownloadAndWatchTheTimer)
     CLDView* view = win->getLdView();
     CLDScene* scene = view->getScene();
     auto press = [&](const QPointF& p) {
-        scene->Shape();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(p));
         QApplication::processEvents();
     };
@@ -584,9 +583,10 @@ TEST_F(LdEditorOnline, ABlockShownThroughItsInstanceShowsTheInstancesMembers)
     c->GoOffline();
     fbWin->showRTValueField(false);
     mainWin->showRTValueField(false);
+    EXPECT_EQ(fbm->GetFBOnlineFather(), nullptr) << "the values switched off let go of the instance";
+    EXPECT_EQ(fbm->GetFBInstanceName(), QString());
     fbWin.reset();
     mainWin.reset();
-    fbm->SetFBOnlineFather(nullptr);
 }
 
 }  // namespace
