@@ -12,6 +12,7 @@
 //   mksample <Sample.vpk>
 //
 // Exit code 0 when written; 1 with the reason on stderr.
+#include <samplebuild/Programs.h>
 #include <samplebuild/RungText.h>
 #include <samplebuild/SeqSample.h>
 
@@ -47,41 +48,6 @@ int fail(const QString& why)
 {
     QTextStream(stderr) << "mksample: " << why << '\n';
     return 1;
-}
-
-// A new program of the language from its declaration, entered into the
-// station with its variables; null with the reason.
-CPOU* addProgram(CStation* station, const QString& declaration, quint8 language, QString* why)
-{
-    vp::DeclResult parsed;
-    if (vp::DeclText::parse(declaration, parsed, why) != vp::DeclStatus::Ok || !parsed.hasHeader) {
-        if (why->isEmpty())
-            *why = QStringLiteral("no POU header in %1").arg(declaration);
-        return nullptr;
-    }
-    std::unique_ptr<CPOU> pou(CPOUFactory::Create(language));
-    if (!pou) {
-        *why = QStringLiteral("no POU class of language %1").arg(language);
-        return nullptr;
-    }
-    pou->SetPOULanguage(language);
-    pou->SetPOUName(parsed.pouName);
-    pou->SetPOUShowName(parsed.pouName);
-    pou->SetPOUType(parsed.pouType);
-    pou->SetPOUTypeVersion(CAppGlobalFunc::GetCurTimeID());
-    if (language == vp::PouLang::LD || language == vp::PouLang::CFC)
-        pou->SetPagesize(QStringLiteral("A0"));
-    CPOU* entered = pou.get();
-    if (!station->POUs().Add(entered)) {
-        *why = QStringLiteral("the project has a POU %1 already").arg(parsed.pouName);
-        return nullptr;
-    }
-    pou.release();
-    CGlobalVarContainer* group = CAppGlobalFunc::NewGlobalVarGroup(parsed.pouName, false);
-    if (vp::DeclText::apply(parsed, *entered->GetLocalVarContainer(), group, why) != vp::DeclStatus::Ok)
-        return nullptr;
-    station->AddPouTreeNode(entered->GetPOUName(), station->GetProgramRootNode());
-    return entered;
 }
 
 template <class E>
@@ -166,16 +132,16 @@ int main(int argc, char** argv)
         return finish(fail(QStringLiteral("libraries not loaded: %1").arg(QStringList(failed.values()).join("; "))));
 
     QString why;
-    auto* seq = qobject_cast<CSFCPOU*>(addProgram(station, QString::fromUtf8(samplebuild::kSeqDeclaration),
+    auto* seq = qobject_cast<CSFCPOU*>(samplebuild::addProgram(station, QString::fromUtf8(samplebuild::kSeqDeclaration),
                                                    vp::PouLang::SFC, &why));
     if (!seq || !samplebuild::buildSeqSample(seq, &why))
         return finish(fail(QStringLiteral("SEQ: %1").arg(why)));
-    auto* lamp = qobject_cast<CLDPOU*>(addProgram(
+    auto* lamp = qobject_cast<CLDPOU*>(samplebuild::addProgram(
         station, QStringLiteral("PROGRAM LampCtl VAR Run : BOOL := TRUE; Stop : BOOL; Lamp : BOOL; END_VAR"),
         vp::PouLang::LD, &why));
     if (!lamp || !rungtext::buildSyncedBody(lamp, {QStringLiteral("Run /Stop => Lamp")}, &why))
         return finish(fail(QStringLiteral("LampCtl: %1").arg(why)));
-    auto* scale = qobject_cast<CCFCPOU*>(addProgram(
+    auto* scale = qobject_cast<CCFCPOU*>(samplebuild::addProgram(
         station, QStringLiteral("PROGRAM Scaler VAR Raw : INT := 21; Scaled : INT; END_VAR"), vp::PouLang::CFC, &why));
     if (!scale || !buildScale(scale, &why))
         return finish(fail(QStringLiteral("Scaler: %1").arg(why)));
