@@ -11,14 +11,21 @@
 #include "projecttree/CProMgrTreeView.h"
 #include "projecttree/ProTreeItems.h"
 
+#include <cfc/CCFCPOU.h>
+#include <cfc/CFCBox.h>
+#include <cfc/CFCPin.h>
 #include <common/CTreeItem.h>
+#include <ladder/CLDPOU.h>
+#include <ladder/LDElements.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CBreakPoint.h>
 #include <projdata/CPOU.h>
+#include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
 #include <projdata/VarContainers.h>
+#include <samplebuild/RungText.h>
 #include <testsupport/StubPou.h>
 
 #include <QAction>
@@ -503,4 +510,76 @@ TEST(RenamePou, TheDeclarationsOfARenamedStructureFollowIt)
     }
     // The data-type branch is not built from the model yet: the model only.
     EXPECT_EQ(t.roundTrip(nullptr), QString());
+}
+
+// The boxes of a real LD and a real CFC program that call a renamed block:
+// each box names the block by its new name with its instance and its pins
+// as they were, the instance is declared of the renamed block, and a box's
+// instance is the declaration the program holds now, not the one the
+// rename made again. (A reopen of such a project: the rename road.)
+TEST(RenamePou, TheBoxesOfARenamedBlockAndTheirInstancesFollowIt)
+{
+    const auto realClasses = [] {
+        CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
+        CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
+    };
+    Bench t([&](vp::test::ProjectBuilder& b) {
+        realClasses();
+        b.pou(QStringLiteral("PROGRAM LDP VAR GO : BOOL; Y : BOOL; I1 : FB1; END_VAR"), QString(), vp::PouLang::LD)
+            .pou(QStringLiteral("PROGRAM CFCP VAR C1 : fb1; END_VAR"), QString(), vp::PouLang::CFC);
+        vp::test::registerStubPouClasses(true);
+    });
+    auto* ld = qobject_cast<CLDPOU*>(t.pou(QStringLiteral("LDP")));
+    auto* cfc = qobject_cast<CCFCPOU*>(t.pou(QStringLiteral("CFCP")));
+    ASSERT_TRUE(ld && cfc);
+    QString error;
+    ASSERT_TRUE(rungtext::buildSyncedBody(ld, {QStringLiteral("GO <FB1:I1 EN x | ENO> => Y")}, &error))
+        << error.toStdString();
+    auto* box = new CCFCBox;
+    box->SetElementText(QStringLiteral("FB1"));
+    box->CreatePins(cfc, false);
+    box->SetInstanceName(QStringLiteral("C1"));
+    ASSERT_TRUE(cfc->AddElementToMap(box, -1));
+    const auto pins = [](const QStringList& in, const QStringList& out) {
+        return in.join(QLatin1Char(' ')) + QStringLiteral(" | ") + out.join(QLatin1Char(' '));
+    };
+    const auto ldBox = [ld] { return qobject_cast<CLDBox*>(rungtext::findElement(ld, LDBox, QStringLiteral("Mixer"))); };
+    const auto ldPins = [&](const CLDBox* b) {
+        QStringList in, out;
+        for (const CLDInPin* p : b->InPins())
+            in << p->GetPinName();
+        for (const CLDOutPin* p : b->OutPins())
+            out << p->GetPinName();
+        return pins(in, out);
+    };
+    const auto cfcPins = [&](const CCFCBox* b) {
+        QStringList in, out;
+        for (const CCFCInputPin* p : b->InputPins())
+            in << p->GetPinName();
+        for (const CCFCOutputPin* p : b->OutputPins())
+            out << p->GetPinName();
+        return pins(in, out);
+    };
+    ASSERT_NE(rungtext::findElement(ld, LDBox, QStringLiteral("FB1")), nullptr);
+    const QString ldBefore = ldPins(qobject_cast<CLDBox*>(rungtext::findElement(ld, LDBox, QStringLiteral("FB1"))));
+    const QString cfcBefore = cfcPins(box);
+
+    ASSERT_TRUE(t.select(QStringLiteral("FB1")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenamePOU"), rename(QStringLiteral("Mixer")));
+    t.dock->doReName();
+
+    CLDBox* renamed = ldBox();
+    ASSERT_NE(renamed, nullptr) << rungtext::describe(ld).toStdString();
+    EXPECT_EQ(renamed->GetInstanceName(), QStringLiteral("I1"));
+    EXPECT_EQ(ldPins(renamed), ldBefore);
+    EXPECT_EQ(box->GetElementText(), QStringLiteral("Mixer"));
+    EXPECT_EQ(box->GetInstanceName(), QStringLiteral("C1"));
+    EXPECT_EQ(cfcPins(box), cfcBefore);
+    CBaseDB* i1 = nullptr;
+    CBaseDB* c1 = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::LookupMonitorVar(QStringLiteral("LDP.I1"), i1));
+    ASSERT_TRUE(CAppGlobalFunc::LookupMonitorVar(QStringLiteral("CFCP.C1"), c1));
+    EXPECT_EQ(i1->GetDisplayType(), QStringLiteral("Mixer"));
+    EXPECT_EQ(c1->GetDisplayType(), QStringLiteral("Mixer"));
+    EXPECT_TRUE(renamed->GetInstanceVar() == nullptr || renamed->GetInstanceVar() == i1);
 }
