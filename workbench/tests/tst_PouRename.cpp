@@ -512,6 +512,43 @@ TEST(RenamePou, TheDeclarationsOfARenamedStructureFollowIt)
     EXPECT_EQ(t.roundTrip(nullptr), QString());
 }
 
+// A renamed enumeration: its variables and members follow with the values
+// they hold; a type whose name only contains the old one keeps its own.
+TEST(RenamePou, TheDeclarationsOfARenamedEnumerationFollowIt)
+{
+    Bench t([](vp::test::ProjectBuilder& b) {
+        b.type(QStringLiteral("TYPE Mode : (Idle, Run := 5, Halt); END_TYPE"))
+            .type(QStringLiteral("TYPE ModeX : (Off, On); END_TYPE"))
+            .type(QStringLiteral("TYPE Drive : STRUCT m : mode; END_STRUCT END_TYPE"))
+            .group(QStringLiteral("Plant"), QStringLiteral("VAR_GLOBAL m : Mode := Run; ms : ARRAY[0..1] OF MODE; "
+                                                          "d : Drive; x : ModeX := On; END_VAR"));
+    });
+    CTreeItem* project = t.dock->GetRootItem();
+    t.dock->AddTreeItem(project->child(project->childCount() - 1), NT::DataType, QStringLiteral("Mode"),
+                        int(vp::UserTypeKind::Enum));
+    ASSERT_TRUE(t.select(QStringLiteral("Mode")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenameDataType"), rename(QStringLiteral("State")));
+    t.dock->doReName();
+
+    const struct {
+        const char* path;
+        const char* declared;
+        const char* init;
+    } rows[] = {
+        {"m", "State", "Run"},
+        {"ms", "ARRAY[0..1] OF State", ""},
+        {"d.m", "State", ""},
+        {"x", "ModeX", "On"},
+    };
+    for (const auto& row : rows) {
+        CBaseDB* var = nullptr;
+        ASSERT_TRUE(CAppGlobalFunc::LookupMonitorVar(QLatin1String(row.path), var)) << row.path;
+        EXPECT_EQ(var->GetDisplayType(), QLatin1String(row.declared)) << row.path;
+        EXPECT_EQ(var->GetInitValue(), QLatin1String(row.init)) << row.path;
+    }
+    EXPECT_EQ(t.roundTrip(nullptr), QString());
+}
+
 // The boxes of a real LD and a real CFC program that call a renamed block:
 // each box names the block by its new name with its instance and its pins
 // as they were, the instance is declared of the renamed block, and a box's
