@@ -21,6 +21,7 @@
 #include <projdata/CBaseType.h>
 #include <projdata/CFrameLocker.h>
 #include <projdata/CStation.h>
+#include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
@@ -342,6 +343,47 @@ TEST(MainWindow, ViewCommandsFollowTheirCheckMarks)
     ASSERT_NE(f.action(60700), nullptr);
     EXPECT_FALSE(f.action(60700)->isEnabled());
     EXPECT_EQ(w.GetDeviceLibDock(), nullptr);
+}
+
+// Showing a dock through its View command checks the command and gives the
+// dock the focus; a POU editor that had the focus gets it back.
+TEST(MainWindow, ShowingADockGivesItTheFocusUnlessAPouEditorHadIt)
+{
+    Frame f;
+    CEditorMainWin& w = *f.win;
+    QApplication::setActiveWindow(&w);
+    QDockWidget* syntax = f.bottom(QStringLiteral("语法检查"));
+    QAction* command = f.action(60500);
+    ASSERT_TRUE(syntax && command);
+    const auto focusInside = [](QWidget* widget) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == widget || widget->isAncestorOf(focus));
+    };
+
+    clickHide(syntax);
+    EXPECT_FALSE(command->isChecked());
+    command->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(command->isChecked());
+    EXPECT_TRUE(focusInside(syntax)) << (QApplication::focusWidget() ? QApplication::focusWidget()->windowTitle().toStdString() : "none") << " active " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+
+    vp::test::ProjectBuilder b;
+    b.pou(QStringLiteral("PROGRAM Main VAR x : INT; END_VAR"), QStringLiteral("x := 1;"));
+    w.doNewWorkWin(QStringLiteral("Main"), 20);
+    CWorkWin* main = w.FindRegisteredWorkWin(QStringLiteral("Main"));
+    ASSERT_NE(main, nullptr);
+    main->setFocusInEditor();
+    QApplication::processEvents();
+    ASSERT_TRUE(main->hasFocusInEditor());
+    clickHide(syntax);
+    EXPECT_FALSE(command->isChecked());
+    command->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(command->isChecked());
+    EXPECT_FALSE(syntax->isHidden());
+    EXPECT_TRUE(main->hasFocusInEditor());
+    EXPECT_FALSE(focusInside(syntax));
+    w.CloseAllWorkWins();
 }
 
 TEST(MainWindow, WindowCommandsArrangeAndCloseTheWorkWindows)
