@@ -302,6 +302,17 @@ TEST_F(Natives, ModuleCallsActOnTheRisingEdge)
     ShmReadElement(SHM_SYSTEM_AREA, 1045, &led);
     EXPECT_EQ(led, 0u);
     EXPECT_EQ(inst[0], 0);
+    // Execute 0 on slot 1 sets the element back on every call, also for a
+    // block that never ran.
+    std::memset(inst, 0, 8);
+    inst[3] = 1;
+    ShmWriteElement(SHM_SYSTEM_AREA, 1045, 5);
+    rv("CheckLED", {instVm});
+    ShmReadElement(SHM_SYSTEM_AREA, 1045, &led);
+    EXPECT_EQ(led, 0u);
+    EXPECT_TRUE(m_log.has("start checkLed,led_mod:5\n"));
+    EXPECT_EQ(inst[0], 0);
+    EXPECT_EQ(inst[6], 0);
 
     // SetModuleSN takes its text from the marker area.
     CmSetAreaInfo(0, m_base, 0x1000);
