@@ -542,3 +542,30 @@ TEST(SfcCodeGen, ElementsGiveTheirOwnPieces)
     for (const auto& row : rows)
         EXPECT_EQ(vp::xcg::DumpTree(row.tree), row.dump) << row.piece;
 }
+
+// A chart that is compiled and whose object code is not marked changed for
+// the target is not built again; marked changed, it is.
+TEST(SfcCodeGen, ACompiledUnchangedChartIsNotBuiltAgain)
+{
+    SfcProject p("PROGRAM SEQ VAR A : BOOL; END_VAR");
+    Chart c(p.pou());
+    c.root({c.initStep(q("S1")), c.trans(q("A")), c.jump(q("S1"))});
+    ASSERT_TRUE(p.compile()) << p.errors.join(QLatin1Char('\n')).toStdString();
+    CSFCPOU* pou = p.pou();
+    ASSERT_TRUE(pou->IsPOUCompiled());
+    int calls = 0;
+    CSFCPOU::SetCodeGeneratorForTests([&calls, pou](tagXcgTreeNode* root) {
+        ++calls;
+        return pou->InvokeXcgEntrance(nullptr, root);
+    });
+    pou->SetX86ObjChanged(false);
+    pou->SetPPCObjChanged(false);
+    EXPECT_TRUE(pou->CompilePOU());
+    EXPECT_EQ(calls, 0);
+    pou->SetX86ObjChanged(true);
+    pou->SetPPCObjChanged(true);
+    EXPECT_TRUE(pou->CompilePOU());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pou->IsPOUCompiled());
+    CSFCPOU::SetCodeGeneratorForTests({});
+}
