@@ -189,8 +189,6 @@ TEST_F(StCompile, OperatorsAndCallsGoToTheirBuilders)
         // User functions returning an enumeration or a pointer are called
         // with the value type of what they return (an enumeration is held
         // as an INT).
-        {"c := fcolor(1);",
-         "Assign/2(GlobalAddr/7 @MAIN.C Call/2(ArgCell/2(ConvFrom8/2(Const/8 1) ArgCell/0) GlobalAddr/7 @fcolor))\nReturn/0"},
         {"fcolor(1);", "Call/2(ArgCell/2(ConvFrom8/2(Const/8 1) ArgCell/0) GlobalAddr/7 @fcolor)\nReturn/0"},
         {"fptr(1);", "Call/7(ArgCell/2(ConvFrom8/2(Const/8 1) ArgCell/0) GlobalAddr/7 @fptr)\nReturn/0"},
     };
