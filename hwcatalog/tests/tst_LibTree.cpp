@@ -160,11 +160,12 @@ TEST(LibTree, EmptyModelWithoutTheSeriesFile)
         CAppGlobalFunc::SetAppVersion(3);
         EXPECT_EQ(CHWLibTreeFileParser::Instance()->GetFileData()->rowCount(), 0);
     }
-    {
-        // A file that describes no top-level item gives no row, not a blank one.
+    // A file whose document element has no child element is a malformed
+    // one: no top-level item either.
+    for (const char* text : {"<LibTree/>", "<LibTree>text only</LibTree>"}) {
         TreeRoot root;
-        root.write(QStringLiteral("Target/HardWare/NVLibTree.xml"), "<?xml version=\"1.0\"?>\n<LibTree/>\n");
-        EXPECT_EQ(CHWLibTreeFileParser::Instance()->GetFileData()->rowCount(), 0);
+        root.write(QStringLiteral("Target/HardWare/NVLibTree.xml"), QByteArray(text));
+        EXPECT_EQ(CHWLibTreeFileParser::Instance()->GetFileData()->rowCount(), 0) << text;
     }
 }
 

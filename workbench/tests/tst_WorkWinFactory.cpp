@@ -12,6 +12,7 @@
 #include "workwin/CSfcWorkWin.h"
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
+#include "docks/CFindInfoWin.h"
 
 #include <libstore/CLibTreeWidget.h>
 #include <cfc/CCFCEditorWin.h>
@@ -26,6 +27,8 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <serialize/CDlgPassword.h>
 #include <testsupport/FakeContainers.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
@@ -805,4 +808,60 @@ TEST(SfcWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
     other.copy();
     other.undo();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+// A find hit in a protected chart: with the password refused nothing opens,
+// neither the window nor an in-place editor of its own on the hit's text;
+// with the password the editor stands in the chart's view.
+TEST(SfcWorkWin, AFindHitInAProtectedChartOpensItsEditorOnlyInTheOpenedWindow)
+{
+    Project p;
+    auto* chart = qobject_cast<CSFCPOU*>(p.b.pouNamed(QStringLiteral("Seq")));
+    ASSERT_NE(chart, nullptr);
+    chart->InitializePOU();
+    p.b.protect(QStringLiteral("Seq"), QStringLiteral("pw"));
+    ASSERT_TRUE(chart->hasRreadWritePasswd());
+    CFindInfoWin* results = p.win->GetFindInfoWin();
+    ASSERT_NE(results, nullptr);
+    const auto jump = [&] {
+        CAppGlobalFunc::OutputClearAll(2);
+        CFind hit;
+        hit.SetDescription(QStringLiteral("Seq: Init"));
+        hit.SetFindPosition(vp::ModuleType::SFCElement, QStringLiteral("Seq"), QString(), 1, 0, 0, 0);
+        hit.SetFindContent(QStringLiteral("Init"));
+        hit.SetTextFindInfo(0, 0, 4);
+        CAppGlobalFunc::OutputInformation(&hit);
+        ASSERT_EQ(results->RowCount(), 1);
+        results->doDoubleClickedRow(results->Model()->index(0, 0));
+        QApplication::processEvents();
+    };
+    const auto standingEditors = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("CSFCModifyTextEdit") && w->isVisible())
+                ++n;
+        return n;
+    };
+
+    p.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog*) { return int(QDialog::Rejected); });
+    jump();
+    EXPECT_EQ(p.ui.pending(), 0);
+    EXPECT_TRUE(p.win->RegisteredWorkWinNames().isEmpty());
+    EXPECT_EQ(standingEditors(), 0);
+    EXPECT_FALSE(chart->GetEditState());
+
+    p.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgPassword*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->passwordEdit()->setText(QStringLiteral("pw"));
+        dialog->okButton()->click();
+        return int(dialog->result());
+    });
+    jump();
+    auto* sfc = qobject_cast<CSfcWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Seq")));
+    ASSERT_NE(sfc, nullptr);
+    EXPECT_TRUE(chart->GetEditState());
+    EXPECT_EQ(standingEditors(), 0);
+    vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_sfc_find_hit"));
 }
