@@ -24,6 +24,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -313,6 +316,37 @@ TEST(OnlineCommands, ADownloadOfAnEarlierSessionIsRecognised)
     ASSERT_NE(first, LLONG_MIN);
     EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(n) > first; }, 20000));
     EXPECT_EQ(controller.count(QStringLiteral("File=DEFAULT.PRG")), downloads) << "nothing downloaded again";
+    b.trigger(50300);
+}
+
+// The sample, whose LD action has contacts without an address, downloaded to
+// the controller: the save that follows the download leaves the compiled
+// outputs the project's, so online the controller runs the compiled program.
+TEST(OnlineCommands, TheDownloadedSampleIsTheCompiledProgramOnline)
+{
+    ControllerHost controller;
+    QString why;
+    ASSERT_TRUE(controller.start(why)) << why.toStdString();
+    OnlineBench b;
+    b.openSample();
+    // The controller's address goes in by the communication settings,
+    // which leave the project to be saved.
+    b.ui.expectDialog(QStringLiteral("CDlgCommSetting"), [&controller](QDialog* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("address"))->setText(QStringLiteral("127.0.0.1"));
+        dialog->findChild<QSpinBox*>(QStringLiteral("port"))->setValue(controller.port());
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("确定"))
+                button->click();
+        return dialog->result();
+    });
+    b.trigger(52400);
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << syntaxTexts(b.win.get()).join(QLatin1Char('|')).toStdString();
+    b.trigger(50000);
+    ASSERT_EQ(CAppGlobalFunc::GetDownloadProjectFlag(), 1) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(online()->IsProgramChanged()) << b.outputLines().join(QLatin1Char('|')).toStdString();
     b.trigger(50300);
 }
 
