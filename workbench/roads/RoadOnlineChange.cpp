@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -272,18 +273,25 @@ VP_ROAD(online_change)
     road.require(type.isValid(), QStringLiteral("Main's table has a 类型 cell for Counter"));
     table->scrollTo(type);
     Road::settle();
-    // The cell chosen, F2 opens it for editing.
-    road.click(table->viewport(), table->visualRect(type).center());
-    road.waitUntil([table, type] { return table->currentIndex() == type; },
-                   QStringLiteral("the click makes Counter's type cell current"));
-    road.key(Qt::Key_F2);
-    road.waitUntil([table] {
+    // A double click opens the cell for editing (F2 is the main window's
+    // shortcut).
+    road.doubleClick(table->viewport(), table->visualRect(type).center());
+    const bool opened = road.waitFor([table] {
         for (QLineEdit* editor : table->viewport()->findChildren<QLineEdit*>())
             if (editor->isVisible())
                 return true;
         return false;
-    },
-                   QStringLiteral("Counter's type opens for editing"));
+    });
+    if (!opened) {
+        QWidget* focus = QApplication::focusWidget();
+        road.note(QStringLiteral("type cell: flags %1, triggers %2, current (%3,%4), focus %5")
+                      .arg(int(type.flags()))
+                      .arg(int(table->editTriggers()))
+                      .arg(table->currentIndex().row())
+                      .arg(table->currentIndex().column())
+                      .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none")));
+        road.abort(QStringLiteral("Counter's type opens for editing"));
+    }
     road.key(Qt::Key_A, Qt::ControlModifier);
     road.type(QStringLiteral("DINT"));
     road.key(Qt::Key_Return);

@@ -147,8 +147,9 @@ public:
     // as its boot project (it is loaded from the boot file). With a chooser,
     // a target that runs the program the last link replaces is asked about
     // first: the chooser may take the compiled image in by online change
-    // (the code replaced, the data kept, the tasks going on as they were),
-    // download in full, or cancel (nothing is sent, false). A chooser's
+    // (the code replaced, the data and the tasks kept; the target stops the
+    // program afterwards as after any download), download in full, or
+    // cancel (nothing is sent, false). A chooser's
     // online change of an image the link refused is a full download.
     bool DownloadProject(const vp::online::DownloadChooser& choose = {});
     // Downloads the compiled memory image into the target's program memory,
