@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSpinBox>
@@ -84,6 +85,31 @@ private:
     QProcess m_process;
     QByteArray m_log;
     quint16 m_port = 0;
+};
+
+// Counts the children a widget gets and loses (a cell editor of a view's
+// viewport).
+class ChildWatch : public QObject {
+public:
+    explicit ChildWatch(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~ChildWatch() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            ++added;
+        else if (event->type() == QEvent::ChildRemoved)
+            ++removed;
+        return false;
+    }
+    int added = 0;
+    int removed = 0;
+
+private:
+    QPointer<QWidget> m_widget;
 };
 
 QTreeView* shownVariableTable(QWidget* window)
@@ -273,8 +299,12 @@ VP_ROAD(online_change)
     road.require(type.isValid(), QStringLiteral("Main's table has a 类型 cell for Counter"));
     table->scrollTo(type);
     Road::settle();
-    // A double click opens the cell for editing (F2 is the main window's
-    // shortcut).
+    // A user's double click: its first click makes the cell current, the
+    // double click opens it for editing (F2 is the main window's shortcut).
+    ChildWatch watch(table->viewport());
+    road.click(table->viewport(), table->visualRect(type).center());
+    road.waitUntil([table, type] { return table->currentIndex() == type; },
+                   QStringLiteral("the click makes Counter's type cell current"));
     road.doubleClick(table->viewport(), table->visualRect(type).center());
     const bool opened = road.waitFor([table] {
         for (QLineEdit* editor : table->viewport()->findChildren<QLineEdit*>())
@@ -284,12 +314,14 @@ VP_ROAD(online_change)
     });
     if (!opened) {
         QWidget* focus = QApplication::focusWidget();
-        road.note(QStringLiteral("type cell: flags %1, triggers %2, current (%3,%4), focus %5")
+        road.note(QStringLiteral("type cell: children added %6, removed %7, flags %1, triggers %2, current (%3,%4), focus %5")
                       .arg(int(type.flags()))
                       .arg(int(table->editTriggers()))
                       .arg(table->currentIndex().row())
                       .arg(table->currentIndex().column())
-                      .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none")));
+                      .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none"))
+                      .arg(watch.added)
+                      .arg(watch.removed));
         road.abort(QStringLiteral("Counter's type opens for editing"));
     }
     road.key(Qt::Key_A, Qt::ControlModifier);

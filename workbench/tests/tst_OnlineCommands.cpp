@@ -453,21 +453,40 @@ TEST(OnlineCommands, DownloadOffersOnlineChangeWhenTheControllerRunsTheProgram)
     ASSERT_EQ(online()->GetOnlineState(), 0);
 
     // m becomes an INT in Main's variable table: it cannot keep its place.
-    QAbstractItemModel* model = nullptr;
+    QTreeView* table = nullptr;
     int typeColumn = -1;
     int row = -1;
     for (QTreeView* view : editor->findChildren<QTreeView*>())
         for (int r = 0; view->inherits("CVarBaseView") && r < view->model()->rowCount(); ++r)
             if (view->model()->index(r, 0).data().toString() == QStringLiteral("m")) {
-                model = view->model();
+                table = view;
                 row = r;
             }
-    ASSERT_NE(model, nullptr);
+    ASSERT_NE(table, nullptr);
+    QAbstractItemModel* model = table->model();
     for (int c = 0; c < model->columnCount(); ++c)
         if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("类型"))
             typeColumn = c;
     ASSERT_GE(typeColumn, 0);
-    ASSERT_TRUE(model->setData(model->index(row, typeColumn), QStringLiteral("INT"), Qt::EditRole));
+    // A double click on the cell, the new type typed, Enter.
+    const QModelIndex type = model->index(row, typeColumn);
+    b.win->show();
+    table->scrollTo(type);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(type).center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(type).center());
+    QLineEdit* cell = nullptr;
+    ASSERT_TRUE(wbtest::waitFor([&] {
+        for (QLineEdit* e : table->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                cell = e;
+        return cell != nullptr;
+    })) << "the type cell opens for editing";
+    cell->selectAll();
+    QTest::keyClicks(cell, QStringLiteral("INT"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    // The delegate commits on the next turn of the event loop.
+    ASSERT_TRUE(wbtest::waitFor([&] { return model->index(row, typeColumn).data().toString() == QStringLiteral("INT"); }))
+        << b.ui.messageTexts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 0) << "the edit leaves the project to be compiled";
     b.trigger(30000);
     ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << syntaxTexts(b.win.get()).join(QLatin1Char('|')).toStdString();
