@@ -16,6 +16,7 @@
 #include <online/COnlineContainer.h>
 #include <online/Services.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <testsupport/Screenshot.h>
 
@@ -449,8 +450,18 @@ TEST(OnlineCommands, DownloadOffersOnlineChangeWhenTheControllerRunsTheProgram)
     ASSERT_TRUE(wbtest::waitFor([&] { return OnlineBench::nextValue(n) >= kept + 2000; }, 20000))
         << kept << " " << OnlineBench::valueOf(n) << " " << b.win->GetStatusBar()->runStateField()->text().toStdString() << log();
     EXPECT_EQ((OnlineBench::valueOf(n) - kept) % 1000, 0) << "the changed statement runs";
+    CBaseDB* shownM = nullptr;
+    const auto& groups = OnlineBench::station()->GroupMap();
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        if (it.key().compare(QStringLiteral("Main"), Qt::CaseInsensitive) == 0 && it.value())
+            shownM = it.value()->FindVarByName(QStringLiteral("m"));
+    ASSERT_NE(shownM, nullptr);
+    ASSERT_GT(shownM->GetOnlineRefNum(), 0) << "Main's text shows m online";
     b.trigger(50300);
     ASSERT_EQ(online()->GetOnlineState(), 0);
+    // Leaving online ends the editor's registrations: the edit below
+    // replaces m, and no registration may name the old one.
+    EXPECT_EQ(shownM->GetOnlineRefNum(), 0);
 
     // m becomes an INT in Main's variable table: it cannot keep its place.
     QTreeView* table = nullptr;
