@@ -160,6 +160,12 @@ TEST(LibTree, EmptyModelWithoutTheSeriesFile)
         CAppGlobalFunc::SetAppVersion(3);
         EXPECT_EQ(CHWLibTreeFileParser::Instance()->GetFileData()->rowCount(), 0);
     }
+    {
+        // A file that describes no top-level item gives no row, not a blank one.
+        TreeRoot root;
+        root.write(QStringLiteral("Target/HardWare/NVLibTree.xml"), "<?xml version=\"1.0\"?>\n<LibTree/>\n");
+        EXPECT_EQ(CHWLibTreeFileParser::Instance()->GetFileData()->rowCount(), 0);
+    }
 }
 
 TEST(LibTree, TheSeriesOfTheProjectsController)
