@@ -9,10 +9,14 @@
 #include "SimTestSupport.h"
 #include "actions/CommandActions.h"
 #include "docks/DockWindows.h"
+#include "projecttree/CProMgrDockWin.h"
 
+#include <iectextedit/CSTEditorWin.h>
+#include <iectextedit/CSTTextEdit.h>
 #include <online/COnlineContainer.h>
 #include <online/Services.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <testsupport/Screenshot.h>
 
@@ -24,9 +28,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 
 #include <climits>
 
@@ -313,6 +323,209 @@ TEST(OnlineCommands, ADownloadOfAnEarlierSessionIsRecognised)
     ASSERT_NE(first, LLONG_MIN);
     EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(n) > first; }, 20000));
     EXPECT_EQ(controller.count(QStringLiteral("File=DEFAULT.PRG")), downloads) << "nothing downloaded again";
+    b.trigger(50300);
+}
+
+// The sample, whose LD action has contacts without an address, downloaded to
+// the controller: the save that follows the download leaves the compiled
+// outputs the project's, so online the controller runs the compiled program.
+TEST(OnlineCommands, TheDownloadedSampleIsTheCompiledProgramOnline)
+{
+    ControllerHost controller;
+    QString why;
+    ASSERT_TRUE(controller.start(why)) << why.toStdString();
+    OnlineBench b;
+    b.openSample();
+    // The controller's address goes in by the communication settings,
+    // which leave the project to be saved.
+    b.ui.expectDialog(QStringLiteral("CDlgCommSetting"), [&controller](QDialog* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("address"))->setText(QStringLiteral("127.0.0.1"));
+        dialog->findChild<QSpinBox*>(QStringLiteral("port"))->setValue(controller.port());
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("确定"))
+                button->click();
+        return dialog->result();
+    });
+    b.trigger(52400);
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << syntaxTexts(b.win.get()).join(QLatin1Char('|')).toStdString();
+    b.trigger(50000);
+    ASSERT_EQ(CAppGlobalFunc::GetDownloadProjectFlag(), 1) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(online()->IsProgramChanged()) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    b.trigger(50300);
+}
+
+// The download's question when the controller runs the program the compile
+// was made against: a changed statement may go in online (the values kept,
+// the program running on from them with the new statement); a retyped variable only in
+// full, and the question says why. The first download, to a controller that
+// runs nothing, and a cancelled one ask nothing more and send nothing.
+TEST(OnlineCommands, DownloadOffersOnlineChangeWhenTheControllerRunsTheProgram)
+{
+    ControllerHost controller;
+    QString why;
+    ASSERT_TRUE(controller.start(why)) << why.toStdString();
+    OnlineBench b;
+    b.openStProject(QStringLiteral("Change"),
+                    {{QStringLiteral("PROGRAM Main\nVAR n : DINT; m : DINT; END_VAR"),
+                      QStringLiteral("n := n + 1;\nm := m + 1;\n")}});
+    controller.useForStation();
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << syntaxTexts(b.win.get()).join(QLatin1Char('|')).toStdString();
+    CBaseDB* n = b.watch(QStringLiteral("Main"), QStringLiteral("n"));
+    const auto log = [&] { return (b.outputLines().join(QLatin1Char('|')) + QLatin1Char('\n') + controller.log()).toStdString(); };
+    b.trigger(50000);
+    ASSERT_EQ(CAppGlobalFunc::GetDownloadProjectFlag(), 1) << log();
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4) << log();
+    b.trigger(51200);
+    ASSERT_TRUE(wbtest::waitFor([&] { return OnlineBench::nextValue(n) >= 5; }, 20000)) << log();
+    const qint64 before = OnlineBench::valueOf(n);
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 0);
+
+    // One statement changed in Main's text: n counts by 1000.
+    CPOU* main = OnlineBench::station()->POUs().Lookup(QStringLiteral("MAIN"));
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(b.win->GetProMgrDockWin()->OpenPou(main));
+    CSTEditorWin* editor = b.stEditorOf(main);
+    ASSERT_NE(editor, nullptr);
+    CSTTextEdit* text = editor->getSTWin();
+    const int at = text->text().indexOf(QStringLiteral("n + 1;"));
+    ASSERT_GE(at, 0) << text->text().toStdString();
+    int line = 0;
+    int index = 0;
+    text->lineIndexFromPosition(at + 5, &line, &index);
+    text->setCursorPosition(line, index);
+    text->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(text, QStringLiteral("000"));
+    ASSERT_TRUE(text->text().contains(QStringLiteral("n := n + 1000;"))) << text->text().toStdString();
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << syntaxTexts(b.win.get()).join(QLatin1Char('|')).toStdString();
+
+    // Each question shown: its buttons and text, the answer clicked.
+    struct Asked {
+        QStringList buttons;
+        QString text;
+    };
+    QList<Asked> asked;
+    const auto answer = [&](const QString& button, const QString& shot) {
+        b.ui.expectDialog(QStringLiteral("QMessageBox"), [&asked, button, shot](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            Asked a;
+            a.text = box->text();
+            QAbstractButton* chosen = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                a.buttons << b->text();
+                if (b->text() == button)
+                    chosen = b;
+            }
+            asked << a;
+            EXPECT_FALSE(vp::test::saveScreenshot(box, shot).isEmpty());
+            if (chosen)
+                chosen->click();
+            return 0;
+        });
+    };
+    answer(QStringLiteral("在线修改"), QStringLiteral("workbench_DownloadOnlineChangeOffered"));
+    b.trigger(50000);
+    ASSERT_EQ(asked.size(), 1);
+    asked.last().buttons.sort();
+    EXPECT_EQ(asked.last().buttons,
+              QStringList({QStringLiteral("取消"), QStringLiteral("在线修改"), QStringLiteral("完整下载")}));
+    EXPECT_TRUE(asked.last().text.contains(QStringLiteral("变量保持当前值"))) << asked.last().text.toStdString();
+    EXPECT_EQ(CAppGlobalFunc::GetDownloadProjectFlag(), 1) << log();
+    EXPECT_TRUE(controller.waitForLog(QStringLiteral("SRV: 515"))) << "the image went as an online change" << log();
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4) << log();
+    EXPECT_FALSE(online()->IsProgramChanged()) << log();
+    const qint64 kept = OnlineBench::nextValue(n);
+    EXPECT_GE(kept, before) << "the values are kept";
+    // The controller stops the program at the end of every download; Run
+    // goes on from the kept values.
+    EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("停止"));
+    b.trigger(51200);
+    ASSERT_TRUE(wbtest::waitFor([&] { return OnlineBench::nextValue(n) >= kept + 2000; }, 20000))
+        << kept << " " << OnlineBench::valueOf(n) << " " << b.win->GetStatusBar()->runStateField()->text().toStdString() << log();
+    EXPECT_EQ((OnlineBench::valueOf(n) - kept) % 1000, 0) << "the changed statement runs";
+    CBaseDB* shownM = nullptr;
+    const auto& groups = OnlineBench::station()->GroupMap();
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        if (it.key().compare(QStringLiteral("Main"), Qt::CaseInsensitive) == 0 && it.value())
+            shownM = it.value()->FindVarByName(QStringLiteral("m"));
+    ASSERT_NE(shownM, nullptr);
+    ASSERT_GT(shownM->GetOnlineRefNum(), 0) << "Main's text shows m online";
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 0);
+    // Leaving online ends the editor's registrations: the edit below
+    // replaces m, and no registration may name the old one.
+    EXPECT_EQ(shownM->GetOnlineRefNum(), 0);
+
+    // m becomes an INT in Main's variable table: it cannot keep its place.
+    QTreeView* table = nullptr;
+    int typeColumn = -1;
+    int row = -1;
+    for (QTreeView* view : editor->findChildren<QTreeView*>())
+        for (int r = 0; view->inherits("CVarBaseView") && r < view->model()->rowCount(); ++r)
+            if (view->model()->index(r, 0).data().toString() == QStringLiteral("m")) {
+                table = view;
+                row = r;
+            }
+    ASSERT_NE(table, nullptr);
+    QAbstractItemModel* model = table->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("类型"))
+            typeColumn = c;
+    ASSERT_GE(typeColumn, 0);
+    // A double click on the cell, the new type typed, Enter.
+    const QModelIndex type = model->index(row, typeColumn);
+    b.win->show();
+    table->scrollTo(type);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(type).center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(type).center());
+    QLineEdit* cell = nullptr;
+    ASSERT_TRUE(wbtest::waitFor([&] {
+        for (QLineEdit* e : table->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                cell = e;
+        return cell != nullptr;
+    })) << "the type cell opens for editing";
+    cell->selectAll();
+    QTest::keyClicks(cell, QStringLiteral("INT"));
+    QTest::keyClick(cell, Qt::Key_Return);
+    // The delegate commits on the next turn of the event loop.
+    ASSERT_TRUE(wbtest::waitFor([&] { return model->index(row, typeColumn).data().toString() == QStringLiteral("INT"); }))
+        << b.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 0) << "the edit leaves the project to be compiled";
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << syntaxTexts(b.win.get()).join(QLatin1Char('|')).toStdString();
+
+    // Cancelled: nothing goes to the controller, the old program goes on.
+    const int changes = controller.count(QStringLiteral("SRV: 515"));
+    const int files = controller.count(QStringLiteral("FILE"));
+    answer(QStringLiteral("取消"), QStringLiteral("workbench_DownloadFullOnly"));
+    b.trigger(50000);
+    ASSERT_EQ(asked.size(), 2);
+    asked.last().buttons.sort();
+    EXPECT_EQ(asked.last().buttons, QStringList({QStringLiteral("取消"), QStringLiteral("完整下载")}));
+    EXPECT_TRUE(asked.last().text.contains(QStringLiteral("不能在线修改：变量MAIN.M的位置或类型改变")))
+        << asked.last().text.toStdString();
+    EXPECT_EQ(controller.count(QStringLiteral("FILE")), files) << log();
+    EXPECT_EQ(controller.count(QStringLiteral("SRV: 515")), changes);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+
+    // In full: every value starts anew, the program stopped.
+    answer(QStringLiteral("完整下载"), QStringLiteral("workbench_DownloadFullOnly"));
+    b.trigger(50000);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_TRUE(controller.waitForLog(QStringLiteral("File=DOWNLOAD.SDB"))) << log();
+    EXPECT_EQ(controller.count(QStringLiteral("SRV: 515")), changes) << log();
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4) << log();
+    EXPECT_FALSE(online()->IsProgramChanged()) << log();
+    EXPECT_EQ(OnlineBench::nextValue(n), 0) << log();
     b.trigger(50300);
 }
 

@@ -286,10 +286,18 @@ void CSTEditorWin::redo()
 void CSTEditorWin::showRTValueField(bool show)
 {
     m_showValues = show;
-    if (show)
+    if (show) {
         refreshRTValue();
-    else
-        m_edit->setLineValues({});
+        return;
+    }
+    m_edit->setLineValues({});
+    // Nothing is read any more: the registrations of the last two refreshes
+    // end now, before an offline edit replaces a variable they name.
+    if (auto* pou = dynamic_cast<CIECPOU*>(m_pou.data())) {
+        pou->CommClearLastOnlineVar();
+        pou->CommClearLastOnlineVar();
+    }
+    m_monitored.clear();
 }
 
 void CSTEditorWin::refreshRTValue()

@@ -199,7 +199,14 @@ public:
     QString GetCommentText() const { return m_strComment; }
     void SetCommentText(const QString& text) { m_strComment = text; }
     QString GetAddressText() const { return m_strAddress; }
-    void SetAddressText(const QString& text) { m_strAddress = text; }
+    // An equal text (an empty one for none) keeps the stored one: a save
+    // that syncs the addresses must not change the project's stream, whose
+    // digest tells that the compiled outputs are still the project's.
+    void SetAddressText(const QString& text)
+    {
+        if (text != m_strAddress)
+            m_strAddress = text;
+    }
     QString GetKKSText() const { return m_strKKS; }
     void SetKKSText(const QString& text) { m_strKKS = text; }
     QRectF GetSymbolRect() const { return m_rcSymbol; }

@@ -531,7 +531,7 @@ bool COnlineContainer::DownloadConnection(bool whileOnline, QString& why)
     return true;
 }
 
-bool COnlineContainer::DownloadProject()
+bool COnlineContainer::DownloadProject(const vp::online::DownloadChooser& choose)
 {
     const auto failed = [this](const QString& text) {
         if (!text.isEmpty())
@@ -556,6 +556,39 @@ bool COnlineContainer::DownloadProject()
     QString why;
     if (!DownloadConnection(false, why))
         return failed(why);
+
+    // A target that runs the program the last link was made against may
+    // keep its values: the chooser says how the image goes in.
+    vp::online::CompiledImage compiled;
+    quint32 running = 0;
+    if (choose && g_imageSource && g_imageSource(compiled, why) && compiled.baseIdentity != 0
+        && RunningIdentity(running) && running == compiled.baseIdentity) {
+        vp::online::DownloadOffer offer;
+        offer.onlineChange = ImageMayReplace(compiled, offer.refusal);
+        if (offer.onlineChange)
+            offer.refusal.clear();
+        const vp::online::DownloadWay way = choose(offer);
+        if (way == vp::online::DownloadWay::Cancel) {
+            if (m_link && !simulator)
+                Leave(false);
+            return failed(QString());
+        }
+        if (way == vp::online::DownloadWay::OnlineChange && offer.onlineChange) {
+            if (!m_link)
+                return failed(QString());
+            emit SignalDownloadStatusChanged(DownloadRunning);
+            const bool changed = SendOnlineChange(compiled);
+            if (m_link && !simulator)
+                Leave(false);
+            if (!changed)
+                return failed(QString());
+            emit SignalDownloadStatusChanged(DownloadFinished);
+            return true;
+        }
+    }
+    // The identity read timed out: the connection is gone.
+    if (!m_link)
+        return failed(QString());
 
     m_downloadProgress = 0;
     emit SignalDownloadStatusChanged(DownloadRunning);
@@ -688,17 +721,8 @@ bool COnlineContainer::DownloadProjectToMemory()
     return true;
 }
 
-bool COnlineContainer::OnlineChangeImage(vp::online::CompiledImage& compiled, QString& why, bool askTarget)
+bool COnlineContainer::ImageMayReplace(const vp::online::CompiledImage& compiled, QString& why)
 {
-    if (!isOnline(m_state)) {
-        why = QStringLiteral("没有在线");
-        return false;
-    }
-    if (!g_imageSource || !g_imageSource(compiled, why)) {
-        if (why.isEmpty())
-            why = QStringLiteral("没有编译结果");
-        return false;
-    }
     // Online change keeps the data area as it is: a moved or retyped
     // variable, another force-mark offset, function count or task set would
     // corrupt data or run the wrong tasks.
@@ -718,16 +742,40 @@ bool COnlineContainer::OnlineChangeImage(vp::online::CompiledImage& compiled, QS
         why = QStringLiteral("不知道编译结果所替换的程序");
         return false;
     }
+    return true;
+}
+
+bool COnlineContainer::RunningIdentity(quint32& identity)
+{
+    QByteArray reply;
+    if (!Request(Service::ReadIdentity, QByteArray(), &reply, QStringLiteral("读取程序标识")))
+        return false;
+    ByteReader r(reply);
+    r.u16le();
+    identity = r.u32le();
+    return r.ok();
+}
+
+bool COnlineContainer::OnlineChangeImage(vp::online::CompiledImage& compiled, QString& why, bool askTarget)
+{
+    if (!isOnline(m_state)) {
+        why = QStringLiteral("没有在线");
+        return false;
+    }
+    if (!g_imageSource || !g_imageSource(compiled, why)) {
+        if (why.isEmpty())
+            why = QStringLiteral("没有编译结果");
+        return false;
+    }
+    if (!ImageMayReplace(compiled, why))
+        return false;
     if (!askTarget)
         return true;
     // The change was computed against one program; the target must run it.
-    QByteArray reply;
-    if (!Request(Service::ReadIdentity, QByteArray(), &reply, QStringLiteral("读取程序标识")))
+    quint32 running = 0;
+    if (!RunningIdentity(running))
         return (why = QStringLiteral("无法读取控制器中的程序标识")), false;
-    ByteReader r(reply);
-    r.u16le();
-    const quint32 running = r.u32le();
-    if (!r.ok() || running != compiled.baseIdentity) {
+    if (running != compiled.baseIdentity) {
         why = QStringLiteral("控制器中的程序不是此次修改的基础");
         return false;
     }
@@ -744,20 +792,9 @@ bool COnlineContainer::CanOnlineChange(QString* why)
     return ok;
 }
 
-bool COnlineContainer::OnlineChange()
+bool COnlineContainer::SendOnlineChange(const vp::online::CompiledImage& compiled)
 {
-    if (m_onlineChangeBusy)
-        return false;
-    vp::online::CompiledImage compiled;
-    QString why;
     m_onlineChangeBusy = true;
-    const bool allowed = OnlineChangeImage(compiled, why, true);
-    if (!allowed) {
-        m_onlineChangeBusy = false;
-        if (m_link)
-            Report(kFullDownloadText.arg(why));
-        return false;
-    }
     m_downloadProgress = 0;
     const bool ok = SendMemoryImage(compiled, true);
     m_onlineChangeBusy = false;
@@ -774,6 +811,25 @@ bool COnlineContainer::OnlineChange()
     CAppGlobalFunc::SetDownloadProjectFlag(1);
     if (m_linkToSimulator)
         CAppGlobalFunc::SetSimDownloadProjectFlag(1);
+    return true;
+}
+
+bool COnlineContainer::OnlineChange()
+{
+    if (m_onlineChangeBusy)
+        return false;
+    vp::online::CompiledImage compiled;
+    QString why;
+    m_onlineChangeBusy = true;
+    const bool allowed = OnlineChangeImage(compiled, why, true);
+    m_onlineChangeBusy = false;
+    if (!allowed) {
+        if (m_link)
+            Report(kFullDownloadText.arg(why));
+        return false;
+    }
+    if (!SendOnlineChange(compiled))
+        return false;
     // Places of new variables are known now; the read list starts anew.
     RebuildReadList();
     emit SignalStopStatus();

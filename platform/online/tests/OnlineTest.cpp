@@ -1086,6 +1086,73 @@ TEST(OnlineMemoryDownload, OnlineChangeAndItsRefusals)
     EXPECT_TRUE(f.link->requests.isEmpty());
 }
 
+// A download to a target that runs the program the last link was made
+// against asks the chooser how; elsewhere it downloads in full unasked.
+// An online change sends the image by 0x0203 and keeps the boot project
+// download out; a refused one offers only the full download, with the
+// compile's reason; a cancel sends nothing.
+TEST(OnlineMemoryDownload, DownloadAsksHowWhenTheTargetRunsTheBase)
+{
+    using vp::online::DownloadWay;
+    struct Case {
+        const char* name;
+        bool allowed;
+        QString refusal;
+        quint32 running;  // the target's identity
+        DownloadWay answer;
+        bool asked, offered;
+        QString reason;  // of the offer
+        bool changed, full, ok;
+    };
+    const QString retyped = QStringLiteral("变量c的类型已改变");
+    const QList<Case> cases = {
+        {"online change chosen", true, QString(), 0x0BA5E, DownloadWay::OnlineChange, true, true, QString(), true,
+         false, true},
+        {"full download chosen", true, QString(), 0x0BA5E, DownloadWay::Full, true, true, QString(), false, true, true},
+        {"the compile refuses", false, retyped, 0x0BA5E, DownloadWay::Full, true, false, retyped, false, true, true},
+        {"a refused change is never sent", false, retyped, 0x0BA5E, DownloadWay::OnlineChange, true, false, retyped,
+         false, true, true},
+        {"cancelled", true, QString(), 0x0BA5E, DownloadWay::Cancel, true, true, QString(), false, false, false},
+        {"another program runs", true, QString(), 0x0BA5F, DownloadWay::OnlineChange, false, false, QString(), false,
+         true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f;
+        f.compiledImage(k.allowed, 0x0BA5E);
+        f.image.refusal = k.refusal;
+        f.link->reply(Service::ReadIdentity, FakeLink::ok(u32(k.running)));
+        QList<vp::online::DownloadOffer> offers;
+        QList<int> kinds;
+        QObject::connect(f.c, &COnlineContainer::SignalDownloadStatusChanged, [&](int kind) { kinds << kind; });
+        const bool ok = f.c->DownloadProject([&](const vp::online::DownloadOffer& offer) {
+            offers << offer;
+            EXPECT_EQ(f.c->GetOnlineState(), vp::online::BusyState::Downloading) << "asked on the open connection";
+            return k.answer;
+        });
+        EXPECT_EQ(ok, k.ok);
+        ASSERT_EQ(offers.size(), k.asked ? 1 : 0);
+        if (k.asked) {
+            EXPECT_EQ(offers.first().onlineChange, k.offered);
+            EXPECT_EQ(offers.first().refusal, k.reason);
+        }
+        EXPECT_EQ(f.link->services().contains(Service::OnlineChange), k.changed) << "the image by online change";
+        EXPECT_FALSE(f.link->services().contains(Service::Download));
+        const bool bootDownload = f.link->transfers.filter(QStringLiteral("download ")).size() == 1;
+        EXPECT_EQ(bootDownload, k.full) << f.link->transfers.join(QLatin1Char('\n')).toStdString();
+        if (k.changed)
+            EXPECT_EQ(f.link->lastArgs(Service::DownloadTaskConfig), u32(1) + u32(2) + Fixture::taskList(1))
+                << "the tasks kept";
+        if (k.ok)
+            EXPECT_EQ(kinds, QList<int>({COnlineContainer::DownloadRunning, COnlineContainer::DownloadFinished}));
+        else
+            EXPECT_EQ(kinds, QList<int>({COnlineContainer::DownloadFailed}));
+        EXPECT_EQ(CAppGlobalFunc::GetDownloadProjectFlag(), k.ok ? 1 : 0);
+        EXPECT_EQ(f.c->GetOnlineState(), 0);
+        EXPECT_EQ(f.link->disconnects, 1);
+    }
+}
+
 // A boot file whose checksum does not match is refused before connecting.
 TEST(OnlineMemoryDownload, DamagedBootFileSendsNothing)
 {

@@ -37,6 +37,8 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -128,6 +130,38 @@ QString dottedAddress(quint32 address)
 void reportGeneral(const QString& text)
 {
     CGlobalFunc::OutputInformation(text, vp::OutputWindow::General, true, false);
+}
+
+// Asked when the controller runs the program the compiled one was linked
+// against: whether it goes in by online change (the values kept) or in full,
+// and, when only a full download is possible, why. Either way the
+// controller stops the program when the download is done.
+vp::online::DownloadWay askDownloadWay(const vp::online::DownloadOffer& offer)
+{
+    const QString full = QStringLiteral("完整下载：重新下载整个程序，所有变量恢复初始值。");
+    const QString stopped = QStringLiteral("下载后程序处于停止状态。");
+    const QString text =
+        offer.onlineChange
+            ? QStringLiteral("控制器中运行的是本工程修改前的程序，此次修改可以在线修改。\n\n"
+                             "在线修改：只替换程序代码，变量保持当前值。\n%1\n\n%2")
+                  .arg(full, stopped)
+            : QStringLiteral("控制器中运行的是本工程修改前的程序，但此次修改不能在线修改：%1。\n\n只能%2\n\n%3")
+                  .arg(offer.refusal.isEmpty() ? QStringLiteral("程序结构已改变") : offer.refusal, full, stopped);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("下载方式"), text, QMessageBox::NoButton, mainWin());
+    box.setObjectName(QStringLiteral("downloadWay"));
+    QPushButton* change =
+        offer.onlineChange ? box.addButton(QStringLiteral("在线修改"), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* whole = box.addButton(QStringLiteral("完整下载"),
+                                       offer.onlineChange ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(change ? change : whole);
+    box.setEscapeButton(cancel);
+    vp::ui::host().exec(&box);
+    if (change && box.clickedButton() == change)
+        return vp::online::DownloadWay::OnlineChange;
+    if (box.clickedButton() == whole)
+        return vp::online::DownloadWay::Full;
+    return vp::online::DownloadWay::Cancel;
 }
 
 void setSimulationTexts(bool online)
@@ -373,7 +407,7 @@ void COnlineAction::doDownload()
     }
     CAppGlobalFunc::CloseAllDetailDialog();
     online->SetSimulationTarget(false);
-    online->DownloadProject();
+    online->DownloadProject(askDownloadWay);
 }
 
 void COnlineAction::doDownloadUserProject()

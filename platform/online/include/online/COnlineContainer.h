@@ -65,6 +65,19 @@ struct CompiledImage {
 // there is none.
 using CompiledImageSource = std::function<bool(CompiledImage& out, QString& error)>;
 
+// How a download goes in when the target runs the program the compiled
+// image was linked against: by online change (the code replaced, the data
+// area and the tasks kept), in full (every value starts anew) or not at all.
+enum class DownloadWay { OnlineChange, Full, Cancel };
+// What such a download may do: replace the running program online, or why
+// not (in the compile's words).
+struct DownloadOffer {
+    bool onlineChange = false;
+    QString refusal;
+};
+// Asked by a download once it knows the target runs that program.
+using DownloadChooser = std::function<DownloadWay(const DownloadOffer& offer)>;
+
 // What a task's status record says: the task's status
 // (ctlproto::taskstatus) and the number of its cycles that ran to their end
 // (a cycle whose code faulted is none).
@@ -131,8 +144,14 @@ public:
     // 1 when a connection was left, else 0.
     int GoOffline();
     // Downloads <name>.vp and <name>.iec of the project folder to the target
-    // as its boot project (it is loaded from the boot file).
-    bool DownloadProject();
+    // as its boot project (it is loaded from the boot file). With a chooser,
+    // a target that runs the program the last link replaces is asked about
+    // first: the chooser may take the compiled image in by online change
+    // (the code replaced, the data and the tasks kept; the target stops the
+    // program afterwards as after any download), download in full, or
+    // cancel (nothing is sent, false). A chooser's
+    // online change of an image the link refused is a full download.
+    bool DownloadProject(const vp::online::DownloadChooser& choose = {});
     // Downloads the compiled memory image into the target's program memory,
     // with <name>.vp sent first as the next boot project and <name>.iec
     // after; the program is stopped afterwards.
@@ -293,6 +312,14 @@ private:
     bool SendMemoryImage(const vp::online::CompiledImage& compiled, bool onlineChange);
     // The compiled image checked for an online change; false with the reason.
     bool OnlineChangeImage(vp::online::CompiledImage& compiled, QString& why, bool askTarget);
+    // The compile's verdict on the image and its task codes; false with the reason.
+    static bool ImageMayReplace(const vp::online::CompiledImage& compiled, QString& why);
+    // The identity of the program the target on the current link runs (0:
+    // none); false when it could not be read (reported).
+    bool RunningIdentity(quint32& identity);
+    // The memory steps of an online change on the current link, the
+    // container's state after it; false when the target refused (reported).
+    bool SendOnlineChange(const vp::online::CompiledImage& compiled);
     bool Prepare(QList<PreparedValue>& list, CBaseDB* var, const QString& value);
     QByteArray ForceListRequest() const;
     quint16 DebugTaskNumber() const;
