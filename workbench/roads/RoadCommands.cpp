@@ -35,22 +35,6 @@ CSFCTransition* firstTransition(QGraphicsView* chart)
     return nullptr;
 }
 
-// Opens the page of a hardware row (double click) and waits for its window.
-QTabWidget* openHardwarePage(Road& road, const QStringList& path)
-{
-    road.doubleClickRow(road.requireRow(path));
-    QTabWidget* tabs = nullptr;
-    road.waitUntil(
-        [&road, &tabs] {
-            QWidget* win = road.activeWorkWindow();
-            tabs = win && win->inherits("CHWWorkWin") ? win->findChild<QTabWidget*>() : nullptr;
-            return tabs && tabs->isVisible();
-        },
-        QStringLiteral("the page of %1 opens").arg(path.last()));
-    Road::settle();
-    return tabs;
-}
-
 }  // namespace
 
 VP_ROAD(commands_editors)
@@ -106,12 +90,12 @@ VP_ROAD(commands_hardware)
     const QStringList eio = {name, QStringLiteral("硬件配置"), QStringLiteral("BQ-656"), QStringLiteral("EIO")};
     roads::addDevice(road, eio, {QStringLiteral("协议"), QStringLiteral("EIOBus_Master")});
     const QStringList master = eio + QStringList{QStringLiteral("EIOBus_Master")};
-    QTabWidget* masterPage = openHardwarePage(road, master);
+    QTabWidget* masterPage = roads::openHardwarePage(road, master);
     road.click(masterPage, masterPage->rect().center());
     road.shot(QStringLiteral("EIOBus_master_page"));
     expectCommandsEnabled(road, QStringLiteral("opening the EIOBus master's page"));
     roads::addDevice(road, master, {QStringLiteral("EIO模块"), QStringLiteral("本地I/O模块"), QStringLiteral("BQ-978")});
-    QTabWidget* module = openHardwarePage(road, master + QStringList{QStringLiteral("BQ-978")});
+    QTabWidget* module = roads::openHardwarePage(road, master + QStringList{QStringLiteral("BQ-978")});
     road.click(module, module->rect().center());
     road.shot(QStringLiteral("BQ-978_page"));
     expectCommandsEnabled(road, QStringLiteral("opening the BQ-978 module's page"));
@@ -121,7 +105,7 @@ VP_ROAD(commands_hardware)
     const QStringList ethernet = {second, QStringLiteral("硬件配置"), QStringLiteral("NX776C"),
                                   QStringLiteral("Ethernet")};
     roads::addDevice(road, ethernet, {QStringLiteral("协议"), QStringLiteral("OPCUA_Server")});
-    QTabWidget* server = openHardwarePage(road, ethernet + QStringList{QStringLiteral("OPCUA_Server")});
+    QTabWidget* server = roads::openHardwarePage(road, ethernet + QStringList{QStringLiteral("OPCUA_Server")});
     int symbols = -1;
     for (int i = 0; i < server->count(); ++i)
         if (server->tabText(i) == QStringLiteral("OPCUA_Server符号配置"))

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTest>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -111,6 +112,21 @@ QWidget* openPou(Road& road, const QString& pou)
                    QStringLiteral("the POU %1 opens in its window").arg(pou));
     Road::settle();
     return road.activeWorkWindow();
+}
+
+QTabWidget* openHardwarePage(Road& road, const QStringList& path)
+{
+    road.doubleClickRow(road.requireRow(path));
+    QTabWidget* tabs = nullptr;
+    road.waitUntil(
+        [&road, &tabs] {
+            QWidget* win = road.activeWorkWindow();
+            tabs = win && win->inherits("CHWWorkWin") ? win->findChild<QTabWidget*>() : nullptr;
+            return tabs && tabs->isVisible();
+        },
+        QStringLiteral("the page of %1 opens").arg(path.last()));
+    Road::settle();
+    return tabs;
 }
 
 void saveProject(Road& road)

@@ -742,6 +742,19 @@ TEST_F(NodeBases, ProtocolDeviceAddresses)
     EXPECT_FALSE(a->isAddressInProtocolRange() == false);
     CTstIo loose;
     EXPECT_FALSE(loose.isAddressInProtocolRange());  // no protocol above
+
+    // Without its task as well: one compile reports the task and both
+    // addresses.
+    bus->taskRule = true;
+    cpu->setModuleCategory(CModule::Controller);
+    bus->setIECTaskName(QStringLiteral("No Task"));
+    Errors all;
+    uint errs = 0, warns = 0;
+    EXPECT_EQ(hw->HWCompile(0, errs, warns), -1);
+    QList<int> indices;
+    for (const auto& e : all.list)
+        indices << e.index;
+    EXPECT_EQ(indices, (QList<int>{3671, 3676, 3676}));
 }
 
 TEST_F(NodeBases, ModuleFindSearchesItsDiagnosisVariables)
