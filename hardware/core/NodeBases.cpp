@@ -196,7 +196,11 @@ CProcotol::~CProcotol() = default;
 
 int CProcotol::compile(char cplType)
 {
-    if (!checkIECTask() || !checkDeviceAddresses())
+    // Both checks run: one compile reports a missing task and every bad
+    // device address together.
+    const bool task = checkIECTask();
+    const bool addresses = checkDeviceAddresses();
+    if (!task || !addresses)
         return -1;
     if (CUnknown::compile(cplType) != 0)
         return -1;

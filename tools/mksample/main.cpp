@@ -7,7 +7,9 @@
 //   LampCtl an LD program: Lamp follows Run and not Stop;
 //   Scaler  a CFC program: Scaled := Raw * 2.
 // The three go into Task1 after Main, the project references the SFC
-// library, and the file is written back in place.
+// library, the hardware configuration gets the project's controller with
+// its default ports (as a new project of the model gets them in the
+// project tree), and the file is written back in place.
 //
 //   mksample <Sample.vpk>
 //
@@ -15,6 +17,8 @@
 #include <samplebuild/RungText.h>
 #include <samplebuild/SeqSample.h>
 
+#include <core/HWHelpers.h>
+#include <core/QHWContainer.h>
 #include <cfc/CCFCPOU.h>
 #include <cfc/CFCBox.h>
 #include <cfc/CFCElements.h>
@@ -30,6 +34,7 @@
 #include <projdata/DeclText.h>
 #include <projdata/Messages.h>
 #include <projdata/CTask.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
 #include <serialize/ProjectFile.h>
@@ -150,9 +155,14 @@ int main(int argc, char** argv)
     CAppGlobalFunc::SetProjectDefPath(QFileInfo(path).absolutePath() + QLatin1Char('/'));
     CLibContainer libraries;
     station->SetBaseLibContainer(&libraries);
+    CTrgCfgInfo target;
+    std::unique_ptr<QHWContainer> hardware;
     const auto finish = [&](int code) {
         libraries.ClosePrj();
         station->SetBaseLibContainer(nullptr);
+        station->SetBaseDpContainer(nullptr);
+        hardware.reset();
+        CAppGlobalFunc::SetTrgCfgInfo(nullptr);
         CAppGlobalFunc::SetStation(nullptr);
         delete station;
         return code;
@@ -196,6 +206,21 @@ int main(int argc, char** argv)
             return finish(fail(QStringLiteral("%1 does not check: %2").arg(pou->GetPOUName(), errors.join("; "))));
         }
     }
+    // The controller of the project's model and its default ports; the
+    // tree shows them when the sample opens. Its target file gives the
+    // areas; without one (the workbench reads none either) the target's
+    // defaults stand.
+    CAppGlobalFunc::SetTrgCfgInfo(&target);
+    target.ReadTrgFile();
+    hardware = std::make_unique<QHWContainer>();
+    station->SetBaseDpContainer(hardware.get());
+    hardware->HWInitializeMemoryList();
+    QString model;
+    CUnknown* controller = hardware->getObjectByID(hardware->addObject(model, 0));
+    if (!controller)
+        return finish(fail(QStringLiteral("the controller %1 could not be placed").arg(CAppGlobalFunc::GetMainControlName())));
+    HWAddDefaultChildren(hardware.get(), controller);
+
     const vp::ProjectFile::Result written = vp::ProjectFile::write(path, *station, false);
     if (!written.ok())
         return finish(fail(QStringLiteral("%1: %2 %3").arg(path, written.message, written.detail)));

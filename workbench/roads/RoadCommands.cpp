@@ -117,3 +117,29 @@ VP_ROAD(commands_hardware)
     road.shot(QStringLiteral("OPCUA_symbols"));
     expectCommandsEnabled(road, QStringLiteral("clicking the tab OPCUA_Server符号配置"));
 }
+
+// The sample is an NX776C project: its hardware configuration holds the
+// controller with the ports a new NX776C project gets, the controller's and
+// the Ethernet port's context menus work, and the sample still compiles
+// with a protocol added there.
+VP_ROAD(sample_hardware)
+{
+    const QString project = road.rowTexts().value(0);
+    const QStringList hardware = {project, QStringLiteral("硬件配置")};
+    const QModelIndex controller = road.treeRow(hardware + QStringList{QStringLiteral("NX776C")});
+    road.require(controller.isValid(), QStringLiteral("the sample's 硬件配置 holds the NX776C:\n") + road.dumpTree());
+    const QStringList ports = road.rowTexts(controller);
+    road.check(ports == QStringList({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("Ethernet")}),
+               QStringLiteral("the NX776C has its ports COM1, COM2 and Ethernet: ") + ports.join(QLatin1Char(' ')));
+    const QStringList items = road.rowMenu(controller, {});
+    road.check(!items.isEmpty(), QStringLiteral("the NX776C has a context menu: ") + items.join(QStringLiteral(", ")));
+    road.shot(QStringLiteral("sample_hardware"));
+
+    const QStringList ethernet = hardware + QStringList{QStringLiteral("NX776C"), QStringLiteral("Ethernet")};
+    roads::addDevice(road, ethernet, {QStringLiteral("协议"), QStringLiteral("OPCUA_Server")});
+    road.requireRow(ethernet + QStringList{QStringLiteral("OPCUA_Server")});
+    const QString result = roads::compile(road);
+    road.shot(QStringLiteral("sample_hardware_compiled"));
+    road.check(result.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral(" 0 错误")),
+               QStringLiteral("the sample with an OPC UA server on its Ethernet port compiles:\n") + result);
+}
