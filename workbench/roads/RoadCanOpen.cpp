@@ -159,10 +159,16 @@ VP_ROAD(canopen_two_errors)
 
     const QString result = roads::compile(road);
     road.shot(QStringLiteral("two_errors_compiled"));
-    const QString producerFault = QStringLiteral("从站设备[VP_ExampleIO]的心跳报文发送周期必须大于等于IEC任务周期");
-    const QString consumerFault =
-        QStringLiteral("从站设备[VP_ExampleIO]的主站心跳报文检测周期必须至少大于等于从站心跳报文发送周期一个IEC任务周期");
-    road.check(result.contains(producerFault) && result.contains(consumerFault),
+    // The slave's object name is its model and its node number
+    // ("VP_ExampleIO_9").
+    const auto reports = [&result](const QString& tail) {
+        for (const QString& line : result.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("从站设备[VP_ExampleIO")) && line.contains(QStringLiteral("]") + tail))
+                return true;
+        return false;
+    };
+    road.check(reports(QStringLiteral("的心跳报文发送周期必须大于等于IEC任务周期")) &&
+                   reports(QStringLiteral("的主站心跳报文检测周期必须至少大于等于从站心跳报文发送周期一个IEC任务周期")),
                QStringLiteral("one compile reports both heartbeat faults:\n") + result);
     road.check(result.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral("2 错误")),
                QStringLiteral("the compile counts two errors:\n") + result);
