@@ -5,7 +5,6 @@
 
 #include "RoadSteps.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -22,15 +21,7 @@ using vp::road::Road;
 // message of the import answered.
 void importEds(Road& road, const QString& path)
 {
-    road.onDialog([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
-                  [&road, path](QWidget* dialog) {
-                      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                      road.require(name, QStringLiteral("the file dialog has its name field"));
-                      road.click(name, name->rect().center());
-                      road.key(Qt::Key_A, Qt::ControlModifier);
-                      road.type(path);
-                      road.key(Qt::Key_Return);
-                  });
+    roads::onFileDialog(road, path);
     QString said;
     road.onDialog([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                   [&road, &said](QWidget* box) {

@@ -146,7 +146,7 @@ void closeProject(Road& road)
     road.dropOptionalDialogs();
 }
 
-void openProject(Road& road, const QString& path)
+void onFileDialog(Road& road, const QString& path)
 {
     road.onDialog([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
                   [&road, path](QWidget* dialog) {
@@ -157,6 +157,11 @@ void openProject(Road& road, const QString& path)
                       road.type(path);
                       road.key(Qt::Key_Return);
                   });
+}
+
+void openProject(Road& road, const QString& path)
+{
+    onFileDialog(road, path);
     road.menu({QStringLiteral("文件"), QStringLiteral("打开")});
     const QString file = QFileInfo(path).fileName();
     road.waitUntil([&road, file] { return road.main()->windowTitle().contains(file); },

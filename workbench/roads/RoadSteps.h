@@ -33,6 +33,8 @@ void saveProject(vp::road::Road& road);
 // 文件 → 关闭 (a save question, if any, is answered No: the road saved
 // what it means to keep).
 void closeProject(vp::road::Road& road);
+// The next file dialog gets the path typed into its name field and Enter.
+void onFileDialog(vp::road::Road& road, const QString& path);
 // 文件 → 打开 with the file dialog's name field; waits for the title.
 void openProject(vp::road::Road& road, const QString& path);
 // 工程 → 编译; waits for the compile's end and answers the counters the
