@@ -20,9 +20,11 @@ public:
 
     int load(QDataStream& s) override;
     int save(QDataStream& s) override;
-    // The task and device-address checks, the node walk, then the area
-    // check; -1 when any fails.
+    // The task and device-address checks (both run, each reporting its
+    // faults), the node walk, then the area check; -1 when any fails.
     int compile(char cplType) override;
+    // A protocol that needs a task and has none takes the project's.
+    void takeProjectTask(const QString& task) override;
 
     quint16 getProtocolType() const { return m_usProtocolType; }
     void setProtocolType(quint16 kind) { m_usProtocolType = kind; }

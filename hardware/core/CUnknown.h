@@ -169,6 +169,10 @@ public:
     virtual bool addSubObject(QString& name, CUnknown*& parent);
     // Places the node's areas; throws a QString when memory is exhausted.
     virtual bool AllocInOutMem() { return true; }
+    // A node that runs under an IEC task and is added to the tree takes the
+    // project's task (empty when the project has none), so that what the
+    // add road gives compiles; nodes without a task ignore it.
+    virtual void takeProjectTask(const QString& task) { Q_UNUSED(task); }
     virtual int getDownloadData(char* buffer);
     // Takes a new[] buffer over as the node's kept download bytes (the
     // previous ones are freed). Modules and protocols keep it; a node

@@ -15,6 +15,7 @@
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <projdata/ServiceContainers.h>
 #include <projdata/VpCodes.h>
 
 #include <QDataStream>
@@ -580,3 +581,39 @@ bool HWReadByteBlock(QDataStream& s, quint32 expected, QByteArray& out)
     return true;
 }
 
+
+bool HWHidesSerialPorts(const QString& model)
+{
+    return model == QLatin1String("NX771C") || model == QLatin1String("NX771CT6");
+}
+
+uint HWDefaultChild(CBaseDPContainer* dp, CUnknown* node, const QString& model, QSet<CUnknown*>& taken)
+{
+    if (!dp || !node)
+        return 0;
+    for (CUnknown* child : node->ChildObjects())
+        if (!taken.contains(child) && QLatin1String(child->metaObject()->className()) == model) {
+            taken.insert(child);
+            return child->ObjectID();
+        }
+    QString name = model;
+    return dp->addObject(name, node->ObjectID());
+}
+
+void HWAddDefaultChildren(CBaseDPContainer* dp, CUnknown* node)
+{
+    if (!dp || !node)
+        return;
+    const bool onlyEthernet = HWHidesSerialPorts(node->getModuleName());
+    QSet<CUnknown*> taken;
+    const QStringList models = node->getSubObjectList();
+    for (const QString& model : models) {
+        const uint id = HWDefaultChild(dp, node, model, taken);
+        CUnknown* child = id ? dp->getObjectByID(id) : nullptr;
+        if (!child)
+            return;
+        if (onlyEthernet && child->DisplayName().compare(QLatin1String("ETHERNET"), Qt::CaseInsensitive) != 0)
+            continue;
+        HWAddDefaultChildren(dp, child);
+    }
+}

@@ -7,9 +7,11 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
+class CBaseDPContainer;
 class CIPInputWidget;
 class QByteArray;
 class QDataStream;
@@ -139,3 +141,18 @@ QString GetDeviceLibDescription(const QString& model);
 // unknown keys, a null node and rows that do not apply to the node's class
 // give an empty text, an area that is not placed "未配置".
 QString GetModuleInfoText(CUnknown* node, const QString& key);
+
+// --- the default children of a new node -----------------------------------------
+// The controllers whose serial ports have no tree items of their own (and
+// no default children below them).
+bool HWHidesSerialPorts(const QString& model);
+// A default child of class `model` of the node: the one of that class the
+// node made itself when it was placed (a controller and a coupler make
+// their ports) and not yet in `taken`, else a new one through the
+// container; its id, 0 when none could be made. Making the ports a second
+// time would give a new controller two sets.
+uint HWDefaultChild(CBaseDPContainer* dp, CUnknown* node, const QString& model, QSet<CUnknown*>& taken);
+// The node's default children (its sub-object list, in order) and theirs,
+// as the project tree adds them for a new project's controller; stops at
+// the first that cannot be made.
+void HWAddDefaultChildren(CBaseDPContainer* dp, CUnknown* node);

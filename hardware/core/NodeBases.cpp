@@ -55,7 +55,11 @@ int CModule::load(QDataStream& s)
 
 int CModule::compile(char cplType)
 {
-    if (!checkIQAddressOffset() || !checkChannelNames() || !checkPortProtocols())
+    // The three checks all run: one compile reports each of their faults.
+    const bool areas = checkIQAddressOffset();
+    const bool names = checkChannelNames();
+    const bool protocols = checkPortProtocols();
+    if (!areas || !names || !protocols)
         return -1;
     if (CUnknown::compile(cplType) != 0)
         return -1;
@@ -196,7 +200,11 @@ CProcotol::~CProcotol() = default;
 
 int CProcotol::compile(char cplType)
 {
-    if (!checkIECTask() || !checkDeviceAddresses())
+    // Both checks run: one compile reports a missing task and every bad
+    // device address together.
+    const bool task = checkIECTask();
+    const bool addresses = checkDeviceAddresses();
+    if (!task || !addresses)
         return -1;
     if (CUnknown::compile(cplType) != 0)
         return -1;

@@ -88,6 +88,14 @@ bool CProcotol::checkIECTask()
     return false;
 }
 
+void CProcotol::takeProjectTask(const QString& task)
+{
+    if (task.isEmpty() || !isIECTaskRequired())
+        return;
+    if (m_strIECTaskName.isEmpty() || m_strIECTaskName.compare(kNoTask, Qt::CaseInsensitive) == 0)
+        m_strIECTaskName = task;
+}
+
 bool CProcotol::checkDeviceAddresses()
 {
     bool ok = true;

@@ -261,6 +261,14 @@ bool setUpAreas(CUnknown*& node, const QString& model)
     return true;
 }
 
+// The task a new node runs under: the project's first task.
+QString projectTask()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    const QStringList names = station ? QStringList(station->Tasks().getTaskNameList()) : QStringList();
+    return names.isEmpty() ? QString() : names.first();
+}
+
 }  // namespace
 
 uint QHWDataContainer::addAModule(QString& name, uint parentId)
@@ -278,6 +286,7 @@ uint QHWDataContainer::addAModule(QString& name, uint parentId)
             return 0;
         }
         node->setFrameContainer(m_pFrameContainer);
+        node->takeProjectTask(projectTask());
         if (!setUpAreas(node, model))
             return 0;
         addAModule(node->ObjectID(), node);
@@ -342,6 +351,9 @@ uint QHWDataContainer::addAModule(QString& name, uint parentId)
                     node->init(record.strName);
                 }
             }
+    // Before the areas: a CANopen slave fits its heartbeat to its master's
+    // task.
+    node->takeProjectTask(projectTask());
     if (!setUpAreas(node, model))
         return 0;
     if (!addAModule(node->ObjectID(), node)) {

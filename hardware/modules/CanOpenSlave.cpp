@@ -139,9 +139,15 @@ bool CCanOpenSlave::AllocInOutMem()
     m_pLogicDevice->initDeviceParameters();
     m_pLogicDevice->properties.logicName = device->name;
     m_pLogicDevice->properties.fourthText.clear();
-    m_pLogicDevice->properties.heartbeatProducerTime = 50;
-    if (CCANopenMaster* m = master())
-        m->addHeartbeatConsumer(getModuleAddress());
+    // 50 ms and a consumer time of 100 ms, or, under a slower task, the
+    // shortest times the compile's heartbeat check takes: a producer time of
+    // one task cycle and a consumer time one cycle longer.
+    CCANopenMaster* m = master();
+    const int cycle = m ? m->taskCycleMs() : -1;
+    const int producer = qMax(50, cycle);
+    m_pLogicDevice->properties.heartbeatProducerTime = producer;
+    if (m)
+        m->addHeartbeatConsumer(getModuleAddress(), qMax(100, cycle + producer));
     connect(m_pLogicDevice, &CanOpenLogicDevice::ChannleChanged, this, &CCanOpenSlave::onChannelDataChange,
             Qt::UniqueConnection);
     return true;
@@ -319,22 +325,19 @@ bool CCanOpenSlave::checkIQAddressOffset()
 bool CCanOpenSlave::checkHeartbeat()
 {
     CCANopenMaster* m = master();
-    if (!m || !m_pLogicDevice || m->getIECTaskName().isEmpty())
+    if (!m || !m_pLogicDevice || m->taskCycleMs() < 0)
         return false;
-    CStation* station = CAppGlobalFunc::GetStation();
-    const CTask* task = station ? station->Tasks().GetCurrentTask(m->getIECTaskName()) : nullptr;
-    if (!task)
-        return false;
-    // The task's cycle is kept in microseconds, the heartbeat times in ms.
-    const quint32 cycle = quint32(task->GetCycle()) / 1000;
+    const quint32 cycle = quint32(m->taskCycleMs());
     const quint32 producer = quint32(m_pLogicDevice->properties.heartbeatProducerTime);
     const QString text = QStringLiteral("%1[%2]%3");
+    // Both times are checked: one compile reports both faults.
+    bool ok = true;
     if (producer < cycle) {
         OutputHWCompileError(3700, 0,
                              text.arg(QStringLiteral("从站设备"), objectName(),
                                       QStringLiteral("的心跳报文发送周期必须大于等于IEC任务周期")),
                              this, -1, -1);
-        return false;
+        ok = false;
     }
     const CanOpenMasterLogicDevice* md = m->logicDevice();
     const quint32 consumer = md ? quint32(md->heartbeatConsumers.value(m_pLogicDevice->properties.nodeId, 0)) : 0;
@@ -344,9 +347,9 @@ bool CCanOpenSlave::checkHeartbeat()
             text.arg(QStringLiteral("从站设备"), objectName(),
                      QStringLiteral("的主站心跳报文检测周期必须至少大于等于从站心跳报文发送周期一个IEC任务周期")),
             this, -1, -1);
-        return false;
+        ok = false;
     }
-    return true;
+    return ok;
 }
 
 int CCanOpenSlave::compile(char cplType)

@@ -155,6 +155,12 @@ int CBQ_656::compile(char cplType)
     return 0;
 }
 
+void CBQ_656::takeProjectTask(const QString& task)
+{
+    if (!task.isEmpty() && (m_strTaskName.isEmpty() || m_strTaskName.compare(kNoTask, Qt::CaseInsensitive) == 0))
+        m_strTaskName = task;
+}
+
 void CBQ_656::createContextMenu(QMenu* menu)
 {
     CBW_656::addOpenMenu(menu);

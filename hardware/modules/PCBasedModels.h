@@ -101,6 +101,8 @@ public:
     // The module's checks and record, then the bound task: 3671 when there
     // is none ("No Task" in any case, or empty).
     int compile(char cplType) override;
+    // A new controller runs under the project's task.
+    void takeProjectTask(const QString& task) override;
     void createContextMenu(QMenu* menu) override;
     bool addSubObject(QString& name, CUnknown*& parent) override;
     // Its I/O description (CNRModule), then the ports of the model.

@@ -202,11 +202,11 @@ bool CCANopenMaster::addSubObject(QString& name, CUnknown*& parent)
     return true;
 }
 
-void CCANopenMaster::addHeartbeatConsumer(const QString& nodeId)
+void CCANopenMaster::addHeartbeatConsumer(const QString& nodeId, int time)
 {
     if (!m_pLogicDevice)
         return;
-    m_pLogicDevice->heartbeatConsumers.insert(nodeId, 100);
+    m_pLogicDevice->heartbeatConsumers.insert(nodeId, time);
     refreshErrorControlView();
 }
 
@@ -244,10 +244,20 @@ bool CCANopenMaster::checkCyclicTask()
     return true;
 }
 
+int CCANopenMaster::taskCycleMs() const
+{
+    const CTask* task = getIECTaskName().isEmpty() ? nullptr : taskOf(getIECTaskName());
+    return task ? int(quint32(task->GetCycle()) / 1000) : -1;
+}
+
 int CCANopenMaster::compile(char cplType)
 {
-    if (!checkIECTask() || !checkCyclicTask())
+    // Without its task the master still checks its slaves' addresses, so
+    // one compile reports both.
+    if (!checkIECTask() || !checkCyclicTask()) {
+        checkDeviceAddresses();
         return -1;
+    }
     return CProcotol::compile(cplType) == 0 ? 0 : -1;
 }
 

@@ -77,9 +77,10 @@ public:
     CErrorControlView* errorControlView() const { return m_pErrorControlView; }
     GeneralPropertiesView* generalPropertiesView() const { return m_pGeneralView; }
 
-    // A slave set up under the master (100 ms; an entry is overwritten) or
-    // gone; the error-control page shows the map again.
-    void addHeartbeatConsumer(const QString& nodeId);
+    // A slave set up under the master (its consumer time in ms, 100 unless
+    // given; an entry is overwritten) or gone; the error-control page shows
+    // the map again.
+    void addHeartbeatConsumer(const QString& nodeId, int time = 100);
     void removeHeartbeatConsumer(const QString& nodeId);
     // After a change of the map by a slave: the page shows it again.
     void refreshErrorControlView();
@@ -88,6 +89,9 @@ public:
     static void loadDeviceDescriptions();
     // The associated task exists and is cyclic (3671 otherwise).
     bool checkCyclicTask();
+    // The cycle of the associated task in ms (its interval is kept in
+    // microseconds); -1 when the master names no task of the station.
+    int taskCycleMs() const;
     // The 47 header bytes; 47.
     uint FillBlockHeader(char cplType, bool bigEndian, _tagCCModule& record);
     // The data part into `data` (the record points at it); its length.

@@ -81,7 +81,8 @@ void registerPouClasses()
 }
 
 bool completeProject(const QString& path, const QStringList& libraries, const QStringList& task1,
-                     const std::function<bool(CStation*, QString*)>& add, QString* why)
+                     const std::function<bool(CStation*, QString*)>& add, QString* why,
+                     const std::function<void(CStation*)>& release)
 {
     auto* station = new CStation;
     CAppGlobalFunc::SetStation(station);
@@ -89,6 +90,8 @@ bool completeProject(const QString& path, const QStringList& libraries, const QS
     CLibContainer container;
     station->SetBaseLibContainer(&container);
     const bool done = completeIn(station, container, path, libraries, task1, add, why);
+    if (release)
+        release(station);
     container.ClosePrj();
     station->SetBaseLibContainer(nullptr);
     CAppGlobalFunc::SetStation(nullptr);
@@ -97,14 +100,15 @@ bool completeProject(const QString& path, const QStringList& libraries, const QS
 }
 
 int completeProjectMain(int argc, char** argv, const QString& tool, const QStringList& libraries,
-                        const QStringList& task1, const std::function<bool(CStation*, QString*)>& add)
+                        const QStringList& task1, const std::function<bool(CStation*, QString*)>& add,
+                        const std::function<void(CStation*)>& release)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString why;
     if (args.size() != 2)
         why = QStringLiteral("usage: %1 <project.vpk>").arg(tool);
-    else if (registerPouClasses(), completeProject(QFileInfo(args.at(1)).absoluteFilePath(), libraries, task1, add, &why))
+    else if (registerPouClasses(), completeProject(QFileInfo(args.at(1)).absoluteFilePath(), libraries, task1, add, &why, release))
         return 0;
     QTextStream(stderr) << tool << ": " << why << '\n';
     return 1;

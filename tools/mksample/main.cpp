@@ -7,7 +7,9 @@
 //   LampCtl an LD program: Lamp follows Run and not Stop;
 //   Scaler  a CFC program: Scaled := Raw * 2.
 // The three go into Task1 after Main, the project references the SFC
-// library, and the file is written back in place.
+// library, the hardware configuration gets the project's controller with
+// its default ports (as a new project of the model gets them in the
+// project tree), and the file is written back in place.
 //
 //   mksample <Sample.vpk>
 //
@@ -16,16 +18,22 @@
 #include <samplebuild/RungText.h>
 #include <samplebuild/SeqSample.h>
 
+#include <core/HWHelpers.h>
+#include <core/QHWContainer.h>
 #include <cfc/CCFCPOU.h>
 #include <cfc/CFCBox.h>
 #include <cfc/CFCElements.h>
 #include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
 #include <ladder/CLDPOU.h>
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
+#include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <projdata/VpCodes.h>
 #include <sfc/CSFCPOU.h>
 
+#include <memory>
 
 namespace {
 
@@ -62,7 +70,9 @@ bool buildScale(CCFCPOU* pou, QString* why)
 
 int main(int argc, char** argv)
 {
-    const auto add = [](CStation* station, QString* why) {
+    CTrgCfgInfo target;
+    std::unique_ptr<QHWContainer> hardware;
+    const auto add = [&](CStation* station, QString* why) {
         auto* seq = qobject_cast<CSFCPOU*>(samplebuild::addProgram(
             station, QString::fromUtf8(samplebuild::kSeqDeclaration), vp::PouLang::SFC, why));
         if (!seq || !samplebuild::buildSeqSample(seq, why)) {
@@ -83,9 +93,30 @@ int main(int argc, char** argv)
             *why = QStringLiteral("Scaler: %1").arg(*why);
             return false;
         }
+        // The controller of the project's model and its default ports; the
+        // tree shows them when the sample opens. Its target file gives the
+        // areas; without one (the workbench reads none either) the target's
+        // defaults stand.
+        CAppGlobalFunc::SetTrgCfgInfo(&target);
+        target.ReadTrgFile();
+        hardware = std::make_unique<QHWContainer>();
+        station->SetBaseDpContainer(hardware.get());
+        hardware->HWInitializeMemoryList();
+        QString model;
+        CUnknown* controller = hardware->getObjectByID(hardware->addObject(model, 0));
+        if (!controller) {
+            *why = QStringLiteral("the controller %1 could not be placed").arg(CAppGlobalFunc::GetMainControlName());
+            return false;
+        }
+        HWAddDefaultChildren(hardware.get(), controller);
         return true;
+    };
+    const auto release = [&](CStation* station) {
+        station->SetBaseDpContainer(nullptr);
+        hardware.reset();
+        CAppGlobalFunc::SetTrgCfgInfo(nullptr);
     };
     return samplebuild::completeProjectMain(
         argc, argv, QStringLiteral("mksample"), {QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()},
-        {QStringLiteral("SEQ"), QStringLiteral("LampCtl"), QStringLiteral("Scaler")}, add);
+        {QStringLiteral("SEQ"), QStringLiteral("LampCtl"), QStringLiteral("Scaler")}, add, release);
 }

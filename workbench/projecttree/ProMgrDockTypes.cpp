@@ -17,6 +17,7 @@
 #include <common/UiHost.h>
 #include <core/AddDeviceDialog.h>
 #include <core/CUnknown.h>
+#include <core/HWHelpers.h>
 #include <hwcatalog/QHWCatalogContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
@@ -53,23 +54,16 @@ CBaseDPContainer* hardwareContainer()
 // The controllers whose serial ports have no items of their own.
 bool hidesSerialPorts(const QString& model)
 {
-    return model == QLatin1String("NX771C") || model == QLatin1String("NX771CT6");
+    return HWHidesSerialPorts(model);
 }
 
-// A default child of the node: the one of that class the node made itself
-// when it was placed (a controller and a coupler make their ports), else a
-// new one through the container. Making the ports a second time gave every
-// new controller two sets, of which only the second had tree items: the
-// protocols went there, and a reopened project showed both sets.
+// A default child of the node (HWDefaultChild): making the ports a second
+// time gave every new controller two sets, of which only the second had
+// tree items: the protocols went there, and a reopened project showed both
+// sets.
 uint defaultChild(CBaseDPContainer* dp, CUnknown* object, const QString& model, QSet<CUnknown*>& taken)
 {
-    for (CUnknown* child : object->ChildObjects())
-        if (!taken.contains(child) && QLatin1String(child->metaObject()->className()) == model) {
-            taken.insert(child);
-            return child->ObjectID();
-        }
-    QString name = model;
-    return dp->addObject(name, object->ObjectID());
+    return HWDefaultChild(dp, object, model, taken);
 }
 
 }  // namespace

@@ -35,22 +35,6 @@ CSFCTransition* firstTransition(QGraphicsView* chart)
     return nullptr;
 }
 
-// Opens the page of a hardware row (double click) and waits for its window.
-QTabWidget* openHardwarePage(Road& road, const QStringList& path)
-{
-    road.doubleClickRow(road.requireRow(path));
-    QTabWidget* tabs = nullptr;
-    road.waitUntil(
-        [&road, &tabs] {
-            QWidget* win = road.activeWorkWindow();
-            tabs = win && win->inherits("CHWWorkWin") ? win->findChild<QTabWidget*>() : nullptr;
-            return tabs && tabs->isVisible();
-        },
-        QStringLiteral("the page of %1 opens").arg(path.last()));
-    Road::settle();
-    return tabs;
-}
-
 }  // namespace
 
 VP_ROAD(commands_editors)
@@ -106,12 +90,12 @@ VP_ROAD(commands_hardware)
     const QStringList eio = {name, QStringLiteral("硬件配置"), QStringLiteral("BQ-656"), QStringLiteral("EIO")};
     roads::addDevice(road, eio, {QStringLiteral("协议"), QStringLiteral("EIOBus_Master")});
     const QStringList master = eio + QStringList{QStringLiteral("EIOBus_Master")};
-    QTabWidget* masterPage = openHardwarePage(road, master);
+    QTabWidget* masterPage = roads::openHardwarePage(road, master);
     road.click(masterPage, masterPage->rect().center());
     road.shot(QStringLiteral("EIOBus_master_page"));
     expectCommandsEnabled(road, QStringLiteral("opening the EIOBus master's page"));
     roads::addDevice(road, master, {QStringLiteral("EIO模块"), QStringLiteral("本地I/O模块"), QStringLiteral("BQ-978")});
-    QTabWidget* module = openHardwarePage(road, master + QStringList{QStringLiteral("BQ-978")});
+    QTabWidget* module = roads::openHardwarePage(road, master + QStringList{QStringLiteral("BQ-978")});
     road.click(module, module->rect().center());
     road.shot(QStringLiteral("BQ-978_page"));
     expectCommandsEnabled(road, QStringLiteral("opening the BQ-978 module's page"));
@@ -121,7 +105,7 @@ VP_ROAD(commands_hardware)
     const QStringList ethernet = {second, QStringLiteral("硬件配置"), QStringLiteral("NX776C"),
                                   QStringLiteral("Ethernet")};
     roads::addDevice(road, ethernet, {QStringLiteral("协议"), QStringLiteral("OPCUA_Server")});
-    QTabWidget* server = openHardwarePage(road, ethernet + QStringList{QStringLiteral("OPCUA_Server")});
+    QTabWidget* server = roads::openHardwarePage(road, ethernet + QStringList{QStringLiteral("OPCUA_Server")});
     int symbols = -1;
     for (int i = 0; i < server->count(); ++i)
         if (server->tabText(i) == QStringLiteral("OPCUA_Server符号配置"))
@@ -132,4 +116,30 @@ VP_ROAD(commands_hardware)
                    QStringLiteral("the symbol tab comes to the front"));
     road.shot(QStringLiteral("OPCUA_symbols"));
     expectCommandsEnabled(road, QStringLiteral("clicking the tab OPCUA_Server符号配置"));
+}
+
+// The sample is an NX776C project: its hardware configuration holds the
+// controller with the ports a new NX776C project gets, the controller's and
+// the Ethernet port's context menus work, and the sample still compiles
+// with a protocol added there.
+VP_ROAD(sample_hardware)
+{
+    const QString project = road.rowTexts().value(0);
+    const QStringList hardware = {project, QStringLiteral("硬件配置")};
+    const QModelIndex controller = road.treeRow(hardware + QStringList{QStringLiteral("NX776C")});
+    road.require(controller.isValid(), QStringLiteral("the sample's 硬件配置 holds the NX776C:\n") + road.dumpTree());
+    const QStringList ports = road.rowTexts(controller);
+    road.check(ports == QStringList({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("Ethernet")}),
+               QStringLiteral("the NX776C has its ports COM1, COM2 and Ethernet: ") + ports.join(QLatin1Char(' ')));
+    const QStringList items = road.rowMenu(controller, {});
+    road.check(!items.isEmpty(), QStringLiteral("the NX776C has a context menu: ") + items.join(QStringLiteral(", ")));
+    road.shot(QStringLiteral("sample_hardware"));
+
+    const QStringList ethernet = hardware + QStringList{QStringLiteral("NX776C"), QStringLiteral("Ethernet")};
+    roads::addDevice(road, ethernet, {QStringLiteral("协议"), QStringLiteral("OPCUA_Server")});
+    road.requireRow(ethernet + QStringList{QStringLiteral("OPCUA_Server")});
+    const QString result = roads::compile(road);
+    road.shot(QStringLiteral("sample_hardware_compiled"));
+    road.check(result.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral(" 0 错误")),
+               QStringLiteral("the sample with an OPC UA server on its Ethernet port compiles:\n") + result);
 }

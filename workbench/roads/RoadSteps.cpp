@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTest>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -113,6 +114,21 @@ QWidget* openPou(Road& road, const QString& pou)
     return road.activeWorkWindow();
 }
 
+QTabWidget* openHardwarePage(Road& road, const QStringList& path)
+{
+    road.doubleClickRow(road.requireRow(path));
+    QTabWidget* tabs = nullptr;
+    road.waitUntil(
+        [&road, &tabs] {
+            QWidget* win = road.activeWorkWindow();
+            tabs = win && win->inherits("CHWWorkWin") ? win->findChild<QTabWidget*>() : nullptr;
+            return tabs && tabs->isVisible();
+        },
+        QStringLiteral("the page of %1 opens").arg(path.last()));
+    Road::settle();
+    return tabs;
+}
+
 void saveProject(Road& road)
 {
     road.menu({QStringLiteral("文件"), QStringLiteral("保存")});
@@ -130,7 +146,7 @@ void closeProject(Road& road)
     road.dropOptionalDialogs();
 }
 
-void openProject(Road& road, const QString& path)
+void onFileDialog(Road& road, const QString& path)
 {
     road.onDialog([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
                   [&road, path](QWidget* dialog) {
@@ -141,6 +157,11 @@ void openProject(Road& road, const QString& path)
                       road.type(path);
                       road.key(Qt::Key_Return);
                   });
+}
+
+void openProject(Road& road, const QString& path)
+{
+    onFileDialog(road, path);
     road.menu({QStringLiteral("文件"), QStringLiteral("打开")});
     const QString file = QFileInfo(path).fileName();
     road.waitUntil([&road, file] { return road.main()->windowTitle().contains(file); },

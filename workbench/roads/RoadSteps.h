@@ -10,6 +10,7 @@
 
 class CSFCElement;
 class QGraphicsView;
+class QTabWidget;
 class QWidget;
 
 namespace roads {
@@ -24,11 +25,16 @@ void addDevice(vp::road::Road& road, const QStringList& row, const QStringList& 
 void newPou(vp::road::Road& road, const QString& name, const QString& language);
 // Opens the POU from the tree's 程序块 (double click); waits for its window.
 QWidget* openPou(vp::road::Road& road, const QString& pou);
+// Opens the page of a hardware row (double click); waits for its window and
+// answers its tabs.
+QTabWidget* openHardwarePage(vp::road::Road& road, const QStringList& path);
 // 文件 → 保存 (a save question is answered Yes).
 void saveProject(vp::road::Road& road);
 // 文件 → 关闭 (a save question, if any, is answered No: the road saved
 // what it means to keep).
 void closeProject(vp::road::Road& road);
+// The next file dialog gets the path typed into its name field and Enter.
+void onFileDialog(vp::road::Road& road, const QString& path);
 // 文件 → 打开 with the file dialog's name field; waits for the title.
 void openProject(vp::road::Road& road, const QString& path);
 // 工程 → 编译; waits for the compile's end and answers the counters the

@@ -172,6 +172,8 @@ TEST(Startup, TheSampleCompilesAndSimulates)
         ASSERT_TRUE(QFile::copy(copy[0], copy[1])) << copy[0].toStdString();
     }
     QFile::setPermissions(copies[2][1], QFile::permissions(copies[2][1]) | QFileDevice::ExeOwner);
+    // The sample's controller compiles from the hardware catalog.
+    ASSERT_TRUE(install->addSampleCatalog());
     // Compile, simulation, run.
     const ChildRun run = runWorkbench(*install, {sample}, QStringLiteral("simulation.png"),
                                       QStringLiteral("30000,50400,51200"));

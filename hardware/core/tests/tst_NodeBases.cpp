@@ -6,6 +6,7 @@
 #include <testsupport/HwTestWorkbench.h>
 
 #include <core/AddDeviceDialog.h>
+#include <core/HWHelpers.h>
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
@@ -56,6 +57,23 @@ void releaseCatalog()
     CPortCfg::ReleaseInstance();
     QHwDeviceInfos::ReleaseInstance();
 }
+
+// A module whose three compile checks each fail with a fault of their own
+// (as a DP module's area place and channel names can fail together).
+class CFaultyIo : public CTstIo {
+public:
+    using CTstIo::CTstIo;
+    bool checkIQAddressOffset() override { return fault(3679); }
+    bool checkChannelNames() override { return fault(3677); }
+    bool checkPortProtocols() override { return fault(3678); }
+
+private:
+    bool fault(int index)
+    {
+        OutputHWCompileError(index, 0, objectName(), this, -1, -1);
+        return false;
+    }
+};
 
 // Picks the item of that text in the add dialog and presses OK.
 ScriptedUiHost::DialogHandler choose(const QString& text)
@@ -742,6 +760,38 @@ TEST_F(NodeBases, ProtocolDeviceAddresses)
     EXPECT_FALSE(a->isAddressInProtocolRange() == false);
     CTstIo loose;
     EXPECT_FALSE(loose.isAddressInProtocolRange());  // no protocol above
+
+    // Without its task as well: one compile reports the task and both
+    // addresses.
+    bus->taskRule = true;
+    cpu->setModuleCategory(CModule::Controller);
+    bus->setIECTaskName(QStringLiteral("No Task"));
+    Errors all;
+    uint errs = 0, warns = 0;
+    EXPECT_EQ(hw->HWCompile(0, errs, warns), -1);
+    QList<int> indices;
+    for (const auto& e : all.list)
+        indices << e.index;
+    EXPECT_EQ(indices, (QList<int>{3671, 3676, 3676}));
+}
+
+// A module's three checks all run: one compile reports every fault, and
+// none of the children is compiled.
+TEST_F(NodeBases, ModuleChecksReportTogether)
+{
+    auto* io = new CFaultyIo(bus);
+    io->setModuleAddress(QStringLiteral("3"));
+    enter(io);
+    auto* below = new CTstIo(io);
+    below->knobs.sourceOk = false;  // would report 3673 if it were compiled
+    enter(below);
+    Errors errors;
+    EXPECT_EQ(io->compile(0), -1);
+    QList<int> indices;
+    for (const auto& e : errors.list)
+        indices << e.index;
+    EXPECT_EQ(indices, (QList<int>{3679, 3677, 3678}));
+    EXPECT_TRUE(io->NeedCompile());
 }
 
 TEST_F(NodeBases, ModuleFindSearchesItsDiagnosisVariables)

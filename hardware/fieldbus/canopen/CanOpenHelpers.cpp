@@ -36,12 +36,16 @@ quint8 GetCANBaudRateCode(const QString& kbits)
 
 bool TakeCobIdValidBit(QString& cobId)
 {
+    // Bit 31 marks a PDO out of use, whatever the bits below it: 0x8...
+    // and 0xC... alike (the DS301 profile's TPDO defaults are 0xC...).
     const QString lower = cobId.toLower();
-    if (lower.size() == 10 && lower.startsWith(QLatin1String("0x8"))) {
-        cobId = QStringLiteral("0x") + lower.mid(3);
-        return false;
-    }
-    return true;
+    bool ok = false;
+    const int first = lower.size() == 10 && lower.startsWith(QLatin1String("0x")) ? lower.mid(2, 1).toInt(&ok, 16) : 0;
+    if (!ok || first < 8)
+        return true;
+    const QString rest = first == 8 ? QString() : QString::number(first - 8, 16);
+    cobId = QStringLiteral("0x") + rest + lower.mid(3);
+    return false;
 }
 
 QString GetDataTypeBitSizeText(quint16 dataType)

@@ -36,10 +36,12 @@ QString GetDataTypeTextBitSize(const QString& dataType);
 // stays as it is although it is not the CiA naming.
 QString GetIecTypeNameOfDataType(const QString& dataType);
 
-// The "not used" bit of a PDO COB-ID text: a ten-character text starting
-// with "0x8" (bit 31 set in an eight-digit value) loses its first three
-// characters after "0x" is put back ("0x80000205" -> "0x0000205", lower
-// case) and answers false; any other text stays and answers true.
+// The "not used" bit of a PDO COB-ID text: a ten-character text "0x" and
+// eight hexadecimal digits whose first digit is 8 to f (bit 31 set) loses
+// that bit and answers false; a first digit 8 goes with it ("0x80000205" ->
+// "0x0000205"), a higher one keeps its lower bits ("0xC0000185" ->
+// "0x40000185", bit 30 "no RTR" stays), lower case. Any other text stays
+// and answers true.
 bool TakeCobIdValidBit(QString& cobId);
 
 class CanOpenHelper : public QObject {

@@ -242,10 +242,9 @@ TEST_F(CanOpenBootEndToEnd, AMasterAndTwoEdsSlavesDownToTheBootFile)
     {
         QTabWidget tabs;
         ASSERT_TRUE(profile->onOpenModule(&tabs));
-        // The profile's TPDOs are in use (their COB-IDs do not start with
-        // 0x8); its RPDOs are not.
-        ASSERT_EQ(profile->pdoView()->tree()->topLevelItemCount(), 4);
-        addObjects(profile->pdoView(), 0, {{"Communication Area", "1001"}}, QStringLiteral("canopen_e2e_profile_list"));
+        // None of the profile's PDOs is in use: every COB-ID default has bit
+        // 31 set (0x8... for the RPDOs, 0xC... for the TPDOs).
+        EXPECT_EQ(profile->pdoView()->tree()->topLevelItemCount(), 0);
     }
     {
         QTabWidget tabs;
@@ -335,19 +334,16 @@ TEST_F(CanOpenBootEndToEnd, AMasterAndTwoEdsSlavesDownToTheBootFile)
     EXPECT_EQ(b.pdos.at(1).channels.at(1).bitOffset, slaves.at(0)->GetInputBitOffset() + 16);
     EXPECT_EQ(b.pdos.at(1).channels.at(1).ioType, quint16(CanOpenHelper::typeClassFromString(QStringLiteral("0x0003"))));
 
-    // The DS301 profile: its first TPDO maps the error register.
+    // The DS301 profile: no PDO in use, so no PDO record and no PDO entry.
     const QByteArray profileRecord = slaves.at(1)->keptDownloadBytes();
     ASSERT_GE(boot.indexOf(profileRecord), 0);
     Block p;
     ASSERT_TRUE(readBlock(profileRecord, p));
     EXPECT_EQ(p.nodeId, 6u);
     EXPECT_EQ(p.emcy, 0x86u);
-    ASSERT_EQ(p.pdos.size(), 1);
-    EXPECT_EQ(p.pdos.at(0).cobId, 0xC0000186u);
-    EXPECT_EQ(p.pdos.at(0).type, 1);  // 254 shown and stored as 1
-    ASSERT_EQ(p.pdos.at(0).channels.size(), 1);
-    EXPECT_EQ(p.pdos.at(0).channels.at(0).length, 8);
-    EXPECT_TRUE(p.sdos.contains(Sdo{0x1A00, 1, 7, 32, 0x10010008}));
+    EXPECT_TRUE(p.pdos.isEmpty());
+    for (const Sdo& sdo : p.sdos)
+        EXPECT_TRUE(sdo.index < 0x1400 || sdo.index > 0x1BFF) << std::hex << sdo.index;
     EXPECT_TRUE(p.sdos.contains(Sdo{0x1017, 0, 6, 16, 50}));
 }
 

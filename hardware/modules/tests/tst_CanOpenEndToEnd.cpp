@@ -59,7 +59,8 @@ struct CanOpenEndToEnd : CanOpenStation {
         hw->save(s);
         return bytes;
     }
-    bool reopen(const QByteArray& bytes)
+    // An empty hardware container in the station's.
+    void freshContainer()
     {
         b.station()->SetBaseDpContainer(nullptr);
         delete hw;
@@ -67,6 +68,10 @@ struct CanOpenEndToEnd : CanOpenStation {
         hw = new QHWContainer(b.station());
         b.station()->SetBaseDpContainer(hw);
         hw->HWInitializeMemoryList();
+    }
+    bool reopen(const QByteArray& bytes)
+    {
+        freshContainer();
         QDataStream s(bytes);
         vp::prepareStream(s);
         return hw->load(s);
@@ -233,4 +238,44 @@ TEST_F(CanOpenEndToEnd, ABQ656WithACanOpenMasterAndTwoSlaves)
     Reported again;
     ASSERT_EQ(compile(1), 0) << (again.errors.isEmpty() ? "" : again.errors.first().text.toStdString());
     EXPECT_EQ(image().toHex(), expected.toHex());
+}
+
+// The controller, its CAN port's master and a slave from the dialog, each
+// with only what the add road gives it, under the project's one task at
+// each cycle: the controller and the master take the task, the slave's
+// heartbeat times fit it, and the first compile passes.
+TEST_F(CanOpenEndToEnd, WhatTheAddRoadGivesCompilesAtOnce)
+{
+    struct Row {
+        int cycleMs;
+        int producer;
+        int consumer;
+    } rows[] = {{10, 50, 100}, {500, 500, 1000}, {60, 60, 120}};
+    CTask* task = b.station()->Tasks().GetCurrentTask(QStringLiteral("T10"));
+    ASSERT_TRUE(task);
+    for (const Row& row : rows) {
+        task->SetCycle(row.cycleMs * 1000);
+        freshContainer();
+        QString name;
+        auto* bq = qobject_cast<CBQ_656*>(hw->getObjectByID(hw->dataContainer()->addAModule(name, 0)));
+        ASSERT_TRUE(bq);
+        EXPECT_EQ(bq->taskName(), QStringLiteral("T10"));
+        CCanOpenPort* port = nullptr;
+        for (CUnknown* child : bq->ChildObjects())
+            if (!port)
+                port = qobject_cast<CCanOpenPort*>(child);
+        ASSERT_TRUE(port);
+        name = QStringLiteral("CCANopenMaster");
+        auto* m = qobject_cast<CCANopenMaster*>(hw->getObjectByID(hw->dataContainer()->addAModule(name, port->ObjectID())));
+        ASSERT_TRUE(m && m->logicDevice());
+        EXPECT_EQ(m->getIECTaskName(), QStringLiteral("T10"));
+        CCanOpenSlave* s = addSlave();
+        ASSERT_TRUE(s && s->logicDevice());
+        EXPECT_EQ(s->logicDevice()->properties.heartbeatProducerTime, row.producer) << row.cycleMs;
+        EXPECT_EQ(m->logicDevice()->heartbeatConsumers.value(s->getModuleAddress()), row.consumer) << row.cycleMs;
+        Reported reported;
+        EXPECT_EQ(compile(0), 0) << row.cycleMs << " ms: "
+                                 << (reported.errors.isEmpty() ? "" : reported.errors.first().text.toStdString());
+        EXPECT_TRUE(reported.errors.isEmpty());
+    }
 }

@@ -162,9 +162,11 @@ TEST_F(CanOpenSlaveTest, HeartbeatTimesAreCheckedAgainstTheTask)
     struct Case {
         int producer;
         int consumer;  // -1: no key for the slave
-        int error;     // 0 passes
+        QList<int> errors;  // none: passes
     };
-    const Case cases[] = {{5, 100, 3700}, {50, 55, 3701}, {50, 60, 0}, {10, 20, 0}, {50, -1, 3701}};
+    // Both times wrong: one check reports both.
+    const Case cases[] = {{5, 100, {3700}},  {50, 55, {3701}}, {50, 60, {}},
+                          {10, 20, {}},      {50, -1, {3701}}, {5, 10, {3700, 3701}}};
     for (const Case& c : cases) {
         s->logicDevice()->properties.heartbeatProducerTime = c.producer;
         QMap<QString, int>& map = master()->logicDevice()->heartbeatConsumers;
@@ -172,17 +174,16 @@ TEST_F(CanOpenSlaveTest, HeartbeatTimesAreCheckedAgainstTheTask)
         if (c.consumer >= 0)
             map.insert(QStringLiteral("5"), c.consumer);
         Reported reported;
-        EXPECT_EQ(s->checkHeartbeat(), c.error == 0) << c.producer << " " << c.consumer;
-        if (c.error == 0) {
-            EXPECT_TRUE(reported.errors.isEmpty());
-            continue;
+        EXPECT_EQ(s->checkHeartbeat(), c.errors.isEmpty()) << c.producer << " " << c.consumer;
+        ASSERT_EQ(reported.errors.size(), c.errors.size()) << c.producer << " " << c.consumer;
+        for (int i = 0; i < c.errors.size(); ++i) {
+            EXPECT_EQ(reported.errors.at(i).index, c.errors.at(i));
+            const QString tail =
+                c.errors.at(i) == 3700
+                    ? QStringLiteral("的心跳报文发送周期必须大于等于IEC任务周期")
+                    : QStringLiteral("的主站心跳报文检测周期必须至少大于等于从站心跳报文发送周期一个IEC任务周期");
+            EXPECT_EQ(reported.errors.at(i).text, QStringLiteral("从站设备[%1]%2").arg(s->objectName(), tail));
         }
-        ASSERT_EQ(reported.errors.size(), 1);
-        EXPECT_EQ(reported.errors.at(0).index, c.error);
-        const QString tail = c.error == 3700
-                                 ? QStringLiteral("的心跳报文发送周期必须大于等于IEC任务周期")
-                                 : QStringLiteral("的主站心跳报文检测周期必须至少大于等于从站心跳报文发送周期一个IEC任务周期");
-        EXPECT_EQ(reported.errors.at(0).text, QStringLiteral("从站设备[%1]%2").arg(s->objectName(), tail));
     }
     // Without a task of the master's name the check fails silently (the
     // master reports the task).

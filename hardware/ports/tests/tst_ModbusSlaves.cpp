@@ -294,9 +294,10 @@ TEST_F(ModbusSlaves, AccessSpaceCheckReportsTheFirstFaultInTableOrder)
 
 TEST_F(ModbusSlaves, TheCompileRunsTheCheckAfterTheProtocolBase)
 {
-    b.task(QStringLiteral("T1"), 0, 10000, {});
+    // Added while the project had no task: none is bound.
     CModbusTCP_Slave* slave = tcp();
     ASSERT_TRUE(slave);
+    b.task(QStringLiteral("T1"), 0, 10000, {});
     CompileErrors errors;
     // The protocol base first: no task bound.
     EXPECT_EQ(slave->compile(1), -1);

@@ -460,8 +460,11 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
     errors += nameErrors;
 
     // A library document links nothing.
+    // A step that fails without counting an error (a hardware compile that
+    // answers non-zero alone) still fails the compile.
     if (errors == 0 && CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project)
-        LinkAndWrite(st, simulator, debug, errors, warnings);
+        if (!LinkAndWrite(st, simulator, allCompile, debug, errors, warnings) && errors == 0)
+            ++errors;
 
     // The checks of this compile know what each POU calls.
     st->MarkCalledPOUs();
@@ -504,7 +507,7 @@ quint32 CCplContainer::OutputIdentity()
     return map.identity;
 }
 
-bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& errors, int& warnings)
+bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool allCompile, bool debug, int& errors, int& warnings)
 {
     // The hardware step: its configuration travels in the boot file. A
     // station without a hardware tree (no node 1) has an empty I/O
@@ -513,7 +516,12 @@ bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& 
     CBaseDPContainer* dp = st->GetBaseDpContainer();
     if (dp && dp->getObjectByID(1)) {
         uint hwErrors = 0, hwWarnings = 0;
-        const int hwResult = dp->HWCompile(simulator ? 0 : 1, hwErrors, hwWarnings);
+        // The hardware's compile type follows the compile mode, whatever the
+        // target: the full compile (1) marks every node new, so the download
+        // initialises the whole configuration; an ordinary compile (0) lets
+        // each node compare its record with the last download's, so a
+        // controller takes a changed configuration without a full reload.
+        const int hwResult = dp->HWCompile(allCompile ? 1 : 0, hwErrors, hwWarnings);
         errors += int(hwErrors);
         warnings += int(hwWarnings);
         // A hardware compile that failed has no image to hand over; the boot

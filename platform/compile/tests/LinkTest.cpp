@@ -210,7 +210,7 @@ public:
 
     void setProjectFile(const QString& folder) { CAppGlobalFunc::SetProjectFilePath(folder + "/Demo.vpk"); }
     QString output(const char* ext) const { return dir.path() + "/Demo" + ext; }
-    bool compile(int cpu = 0) { return cpl->CPLProjectCompile(builder->station(), cpu, true); }
+    bool compile(int cpu = 0, bool all = true) { return cpl->CPLProjectCompile(builder->station(), cpu, all); }
     CStation* station() const { return builder->station(); }
 
     QTemporaryDir dir;
@@ -227,6 +227,7 @@ public:
     QByteArray download;
     uint errors = 0;
     uint warnings = 0;
+    int result = 0;  // answered when no error is counted
     QStringList steps;
 
     int HWInitializeMemoryList() override
@@ -239,7 +240,7 @@ public:
         steps << QStringLiteral("compile %1").arg(int(type));
         e = errors;
         w = warnings;
-        return errors ? 1 : 0;
+        return errors ? 1 : result;
     }
     char* HWGetDownloadData(uint& length) override
     {
@@ -595,50 +596,60 @@ TEST_F(ProjectLink, NewVariableMovesNoPlaceOrSlot)
 }
 
 // The hardware step runs between the POUs and the link: its memory list
-// before the variables are placed, its compile for the target (0 simulator,
-// 1 controller), and its download data travels as the I/O configuration of
-// the boot file and of the memory image. Hardware errors fail the compile
-// before the link and keep the outputs of the last compile.
+// before the variables are placed, its compile of the compile mode's type
+// (1 for the full compile, 0 for an ordinary one, on either target), and
+// its download data travels as the I/O configuration of the boot file and
+// of the memory image. Hardware errors fail the compile before the link and
+// keep the outputs of the last compile; so does a hardware failure that
+// counts no error (the compile counts one).
 TEST_F(ProjectLink, HardwareStepReachesTheOutputs)
 {
     struct Case {
         const char* what;
         int cpu;
+        bool all;
         QByteArray download;
         uint errors;
         QStringList steps;
         bool tree = true;  // the station's hardware holds a controller (node 1)
+        int result = 0;    // the hardware compile's answer without errors
+        int reported = 0;  // the errors the summary counts, when it fails
     };
     const QByteArray commConf("CommConf\x01\x02\x00\x03", 12);
     const Case cases[] = {
-        {"simulator", 0, commConf, 0, {"memory", "compile 0", "download"}},
-        {"controller", 0x0301, commConf, 0, {"memory", "compile 1", "download"}},
-        {"no download data", 0, QByteArray(), 0, {"memory", "compile 0", "download"}},
-        {"hardware errors", 0, commConf, 2, {"memory", "compile 0"}},
+        {"simulator, full compile", 0, true, commConf, 0, {"memory", "compile 1", "download"}},
+        {"simulator, compile", 0, false, commConf, 0, {"memory", "compile 0", "download"}},
+        {"controller, full compile", 0x0301, true, commConf, 0, {"memory", "compile 1", "download"}},
+        {"controller, compile", 0x0301, false, commConf, 0, {"memory", "compile 0", "download"}},
+        {"no download data", 0, true, QByteArray(), 0, {"memory", "compile 1", "download"}},
+        {"hardware errors", 0, true, commConf, 2, {"memory", "compile 1"}, true, 0, 2},
+        {"a failure the hardware does not count", 0x0301, false, commConf, 0, {"memory", "compile 0"}, true, -1, 1},
         // Without a hardware tree the I/O configuration stays empty.
-        {"no hardware tree", 0, QByteArray(), 0, {"memory"}, false},
+        {"no hardware tree", 0, true, QByteArray(), 0, {"memory"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        const bool failing = c.errors != 0;
+        const bool failing = c.reported != 0;
         if (failing)
             ASSERT_TRUE(compile());  // outputs of a compile without hardware
         const QByteArray before = readFile(output(".vp"));
         Hardware hardware;
         hardware.download = c.download;
         hardware.errors = c.errors;
+        hardware.result = c.result;
         if (c.tree)
             hardware.addNode(0, QStringLiteral("NX771C"));
         station()->SetBaseDpContainer(&hardware);
         ErrorLog log;
-        const bool ok = compile(c.cpu);
+        const bool ok = compile(c.cpu, c.all);
         station()->SetBaseDpContainer(nullptr);
         EXPECT_EQ(hardware.steps, c.steps);
         if (failing) {
             EXPECT_FALSE(ok);
-            EXPECT_TRUE(log.mentions(QStringLiteral("编译完成：Demo - 2错误"))) << log.errors.join('\n').toStdString();
+            EXPECT_TRUE(log.mentions(QStringLiteral("编译完成：Demo - %1错误").arg(c.reported)))
+                << log.errors.join('\n').toStdString();
             EXPECT_EQ(readFile(output(".vp")), before);
             continue;
         }

@@ -130,9 +130,10 @@ private:
     // and the result type): a caller's object holds the argument layout of
     // its callee, so no object is kept when one of them changed.
     static QMap<QString, QString> Interfaces(const QList<CPOU*>& order);
-    // The hardware step, the link and the output files; false on an error
-    // (reported to the syntax-check window).
-    bool LinkAndWrite(CStation* station, bool simulator, bool debug, int& errors, int& warnings);
+    // The hardware step (compile type 1 for the full compile, 0 otherwise),
+    // the link and the output files; false on an error (reported to the
+    // syntax-check window; the caller counts one when none was).
+    bool LinkAndWrite(CStation* station, bool simulator, bool allCompile, bool debug, int& errors, int& warnings);
     // Writes the four outputs next to base, all or none: a failure at any
     // step leaves the previous outputs (or none, when there were none).
     bool WriteOutputs(const QString& base, QString* why) const;

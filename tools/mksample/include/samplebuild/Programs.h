@@ -22,15 +22,19 @@ void registerPouClasses();
 // Completes the project file in place: reads it into a station of its own
 // (current while this runs) with the libraries loaded, lets add enter what
 // it adds, puts the programs of task1 into the task Task1 after the ones it
-// runs, checks every POU and writes the file back. False with the reason.
+// runs, checks every POU and writes the file back; release (when given)
+// then lets go of what add set into the station, before the station goes.
+// False with the reason.
 bool completeProject(const QString& path, const QStringList& libraries, const QStringList& task1,
-                     const std::function<bool(CStation*, QString* why)>& add, QString* why);
+                     const std::function<bool(CStation*, QString* why)>& add, QString* why,
+                     const std::function<void(CStation*)>& release = {});
 
 // The whole of a tool that completes the project file its one argument
 // names (registerPouClasses, then completeProject): exit code 0 when
 // written, 1 with the reason on stderr after the tool's name.
 int completeProjectMain(int argc, char** argv, const QString& tool, const QStringList& libraries,
-                        const QStringList& task1, const std::function<bool(CStation*, QString* why)>& add);
+                        const QStringList& task1, const std::function<bool(CStation*, QString* why)>& add,
+                        const std::function<void(CStation*)>& release = {});
 
 // A new POU of the language (a class registered with CPOUFactory) from its
 // declaration ("PROGRAM p VAR ... END_VAR"), entered into the station with
