@@ -293,9 +293,9 @@ void writeForces(bool bAfterCode)
 // tells which task stopped it and why.
 void markStopped(TskLstNode& n)
 {
-    const int16_t status = n.sStatus.load();
+    const int16_t status = n.uStatus.load();
     if (status != TSK_STATUS_EXCEPTION && status != TSK_STATUS_WATCHDOG)
-        n.sStatus = TSK_STATUS_STOPPED;
+        n.uStatus = TSK_STATUS_STOPPED;
 }
 
 void minMax(TskU32& minField, TskU32& maxField, uint32_t value)
@@ -468,7 +468,7 @@ void clearSystemRecord()
     sys.tDesc = TaskDesc{};
     sys.tDesc.byStatusArea = TSK_AREA_NONE;
     sys.tDesc.sEventArea = -1;
-    sys.sStatus = TSK_STATUS_STOPPED;
+    sys.uStatus = TSK_STATUS_STOPPED;
     sys.ulInputCount = 0;
     sys.ulOutputCount = 0;
     sys.ioEntries.clear();
@@ -975,7 +975,7 @@ bool TskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
             EvtRaiseSystemEvent(35, 18, 4);
             markStopped(n);
         } else {
-            n.sStatus = TSK_STATUS_RUNNING;
+            n.uStatus = TSK_STATUS_RUNNING;
             n.sErrorReaction = TSK_REACT_CONTINUE;
             uint32_t entry = n.ulCodeEntry.load();
             plc::vm::Vm* vm = CmGetVm();
@@ -1070,7 +1070,7 @@ void TskWriteStatusVar(const TskLstNode* pNode)
     if (!p)
         return;
     uint8_t rec[TSK_STATUS_RECORD_SIZE];
-    putU16(rec + 0, static_cast<uint16_t>(pNode->sStatus.load()));
+    putU16(rec + 0, static_cast<uint16_t>(pNode->uStatus.load()));
     putU16(rec + 2, static_cast<uint16_t>(pNode->sErrorReaction.load()));
     putU32(rec + 4, pNode->ulCycleCount);
     putU32(rec + 8, pNode->ulCycleTime);
@@ -1131,8 +1131,8 @@ void TskMarkHalted()
     std::lock_guard<std::recursive_mutex> lock(s.listMutex);
     for (auto& sp : s.list) {
         TskLstNode& n = *sp;
-        if (n.sStatus.load() == TSK_STATUS_RUNNING && BpIsHalted(n.tDesc.ulTaskNumber)) {
-            n.sStatus = TSK_STATUS_HALTED;
+        if (n.uStatus.load() == TSK_STATUS_RUNNING && BpIsHalted(n.tDesc.ulTaskNumber)) {
+            n.uStatus = TSK_STATUS_HALTED;
             TskWriteStatusVar(&n);
         }
     }

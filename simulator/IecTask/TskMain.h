@@ -135,7 +135,7 @@ struct TskLstNode {
     TskU32 ulOutStart{0}, ulOutEnd{0}, ulOutTime{0}, ulOutMax{0}, ulOutMin{0};
     TskU32 ulCycleTime{0}, ulCycleMin{0}, ulCycleMax{0}, ulCycleSum{0};
 
-    TskI16 sStatus{TSK_STATUS_STOPPED};
+    TskI16 uStatus{TSK_STATUS_STOPPED};
     TskI16 sErrorReaction{TSK_REACT_CONTINUE};
     TskI16 sInCode{0};
 

@@ -261,7 +261,7 @@ bool TskCreateTask(TskLstNode* pNode)
     n.lReload = reload;
     n.ulCountdown = static_cast<uint32_t>(reload);
     n.lWdTicks = static_cast<int32_t>(n.tDesc.ulWatchdogTime / p);
-    n.sStatus = TSK_STATUS_STOPPED;
+    n.uStatus = TSK_STATUS_STOPPED;
     n.sErrorReaction = TSK_REACT_CONTINUE;
     TskResetStatusVar(&n);
 
@@ -432,7 +432,7 @@ void TskKillTask(uint32_t ulTaskId)
         RtsLogMessage("task %s is not run !\n", n.tDesc.szName);
         return;
     }
-    if (n.sStatus.load() == TSK_STATUS_WATCHDOG)
+    if (n.uStatus.load() == TSK_STATUS_WATCHDOG)
         n.bWdArmed = 0;
     // The end request reaches the code at its next poll point, and a sleep or
     // wait of the OS layer at once.
@@ -468,7 +468,7 @@ bool TskWaitTaskReady(TskLstNode* pNode, uint32_t ulMs)
     TskLstNode& n = *sp;
     uint32_t start = SysTimeGetMs();
     for (;;) {
-        if (n.bDelete.load() || !n.bCreated.load() || n.sStatus.load() != TSK_STATUS_RUNNING || !n.bActive.load() ||
+        if (n.bDelete.load() || !n.bCreated.load() || n.uStatus.load() != TSK_STATUS_RUNNING || !n.bActive.load() ||
             n.bCheckIecCycle.load())
             return true;
         if (SysTimeGetMs() - start >= ulMs)
@@ -548,7 +548,7 @@ bool TskCheckIecCycle(bool bReset, uint32_t ulMs)
     for (; s.checkPos < s.list.size(); ++s.checkPos) {
         TskLstNode& n = *s.list[s.checkPos];
         if (threadSuspended(n) || n.bDelete.load() || !n.bCreated.load() ||
-            n.sStatus.load() != TSK_STATUS_RUNNING || !n.bActive.load() || n.bCheckIecCycle.load())
+            n.uStatus.load() != TSK_STATUS_RUNNING || !n.bActive.load() || n.bCheckIecCycle.load())
             continue;
         uint32_t now = SysTimeGetMs();
         if (now - s.checkMarkMs < ulMs)

@@ -100,16 +100,22 @@ TEST_F(IoItfTest, DriverTimerAnswerInMsBecomesTicks)
 
 TEST_F(IoItfTest, DriverIsToldOfTasksAndGetsTheirOutputs)
 {
+    ASSERT_EQ(IOItfRegister(fakeDriver()), 0);
+    std::string error;
+    ASSERT_TRUE(loadProgram(".areas M=0x10 I=0x10 Q=0x40 V=0x40 G=0x10 S=0x40\n"
+                            ".var q DINT area=2 offset=0\n"
+                            ".func main regs=2\n INCG.I32 [q], 1\n RET0\n.endf\n"
+                            ".task T1 entry=main cyclic interval=5ms\n",
+                            m_prog, &error))
+        << error;
+    // The boot load created the tasks once already; this start tells the
+    // driver again.
     {
         std::lock_guard<std::mutex> lock(calls().m);
         calls().created.clear();
         calls().outputs.clear();
     }
-    ASSERT_EQ(IOItfRegister(fakeDriver()), 0);
-    start(".areas M=0x10 I=0x10 Q=0x40 V=0x40 G=0x10 S=0x40\n"
-          ".var q DINT area=2 offset=0\n"
-          ".func main regs=2\n INCG.I32 [q], 1\n RET0\n.endf\n"
-          ".task T1 entry=main cyclic interval=5ms\n");
+    TskStartAllTasks();
     uint32_t id = static_cast<uint32_t>(task().lTaskId.load());
     ASSERT_TRUE(waitFor(
         [&] {

@@ -3,19 +3,19 @@
 #include "RtsCm.h"
 #include "RtsCst.h"
 #include "RtsCtrl.h"
+#include "RtsErrLog.h"
 #include "RtsIoItf.h"
+#include "RtsLoader.h"
 #include "SysFile.h"
 #include "SysOs.h"
 
 #include "plcvm/asm/Assembler.h"
-#include "plcvm/isa/ByteIo.h"
-#include "plcvm/isa/TaskList.h"
-#include "plcvm/vm/Loader.h"
 #include "plcvm/vm/Vm.h"
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace simtest {
@@ -52,16 +52,6 @@ uint64_t sleepNative(vm::NativeCall& c)
     return 0;
 }
 
-int internalRow(const std::string& name)
-{
-    const auto& rows = isa::nativeSignatures();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].name == name)
-            return static_cast<int>(i);
-    }
-    return 0;
-}
-
 } // namespace
 
 bool loadProgram(const std::string& pasm, SimProgram& p, std::string* error)
@@ -74,64 +64,26 @@ bool loadProgram(const std::string& pasm, SimProgram& p, std::string* error)
     std::string err;
     if (!pasm::assemble(pasm, p.builder, &err) || !p.builder.build(p.out, &err))
         return fail("assemble: " + err);
-    vm::Vm* v = CmGetVm();
-    if (!v)
-        return fail("no VM");
-    vm::VmMemory& mem = v->memory();
-    vm::RegionId area = CmGetCodeRegion(CM_CODE_ACTIVE);
-    const uint32_t size = static_cast<uint32_t>(p.out.image.size());
-    if (size > CmGetCodeAreaSize(CM_CODE_ACTIVE) && !CmReallocCodeArea(CM_CODE_ACTIVE, size))
-        return fail("code area");
-    std::memcpy(mem.host(area), p.out.image.data(), size);
-    auto rel = vm::relocateImage(mem, area, size, {});
-    if (rel.code)
-        return fail("relocate " + std::to_string(rel.code));
-    auto ver = vm::verifyLoadedImage(mem, area, size);
-    if (!ver.ok)
-        return fail("verify " + ver.logLine());
-    if (!vm::bindLoadedImage(*v, area, size, &err))
-        return fail("bind " + err);
-
-    const isa::ImageHeader& h = p.out.header;
-    uint8_t* eb = v->systemPage() + vm::kEntryBlockOffset;
-    std::memset(eb, 0, vm::kEntryBlockSize);
-    isa::putU32(eb + 44, mem.dataBase() + h.functionTable);
-    isa::putU32(eb + 48, mem.dataBase() + h.sizeTable);
-    eb[52] = 1;
-    isa::putU32(eb + 56, vm::Vm::nativeId(internalRow("SysTimeGetMs")));
-    const uint32_t base = mem.base(area);
-    auto init = v->call(v->context(vm::kServiceSlot), base + h.codeInit, {mem.base(vm::RegSystem), base});
-    if (!init.ok())
-        return fail("code-init " + std::to_string(init.code));
-    auto res = vm::resolveExternals(*v, area, size, rel.externalListOffset);
-    if (res.code)
-        return fail("resolve 65");
-    vm::applyResolvedPairs(*v, area, res);
-    CmSetCodeUsed(size);
-    CmSetFunctionCount(h.functionCount);
-    CmBindCode();
-    for (uint32_t a = 0; a < CM_AREA_COUNT; ++a) {
-        uint32_t end = a + 1 < CM_AREA_COUNT ? p.out.areaStart[a + 1] : p.out.areaStart[a] + 4096;
-        CmSetAreaInfo(a, mem.dataBase() + p.out.areaStart[a], end - p.out.areaStart[a]);
+    // The program goes the way of a boot project: DEFAULT.PRG in the
+    // controller's custom folder, loaded by the kernel's own boot loader.
+    const std::filesystem::path custom = std::filesystem::path(SysGetSimRoot()) / "ffx0" / "custom";
+    std::error_code ec;
+    std::filesystem::create_directories(custom, ec);
+    {
+        std::ofstream f(custom / "DEFAULT.PRG", std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(p.out.bootFile.data()), static_cast<std::streamsize>(p.out.bootFile.size()));
+        if (!f)
+            return fail("DEFAULT.PRG cannot be written");
     }
-    auto dataInit = v->call(v->context(vm::kServiceSlot), base + p.out.functionOffsets.at("__datainit"), {0});
-    if (!dataInit.ok())
-        return fail("data init " + std::to_string(dataInit.code));
-
-    auto list = isa::readTaskList(p.out.taskList.data(), p.out.taskList.size());
-    if (!list.ok)
-        return fail("task list");
-    std::vector<TaskDesc> descs;
-    for (const isa::TaskDesc& t : list.tasks) {
-        isa::Bytes full = isa::writeTaskDescFull(t);
-        TaskDesc d;
-        if (!TskReadTaskDesc(full.data(), full.size(), &d))
-            return fail("task descriptor");
-        descs.push_back(d);
+    const uint8_t state = CtrlGetPlcState();
+    const bool loaded = CtrlLoadBootProject(0);
+    // The test starts the tasks itself, after it has set its variables.
+    TskStopAllTasks();
+    CtrlSetPlcStateRaw(state);
+    if (!loaded) {
+        RtsErrLogEntry last{};
+        return fail(std::string("boot load: ") + (CtrlGetLastError(&last) ? last.szMessage : "no error-log entry"));
     }
-    TskNewTaskList(descs.data(), static_cast<uint32_t>(descs.size()));
-    if (TskBindCode() != descs.size())
-        return fail("task code entries");
     return true;
 }
 
@@ -161,6 +113,7 @@ void KernelFixture::SetUp()
 
 void KernelFixture::TearDown()
 {
+    CtrlUnloadProgram();
     TskExit();
     EXPECT_EQ(TskLiveThreadCount(), 0u);
     CmExit();

@@ -1,7 +1,7 @@
 // Runs assembled programs in the simulator kernel in-process: the kernel
 // parts a program needs (code and data areas, scheduler) around each test,
-// and a loader that puts a .pasm program into the active code area and binds
-// its tasks, as the boot loader will.
+// and a loader that installs a .pasm program as the boot project and loads
+// it with the kernel's boot loader.
 #pragma once
 
 #include "LogCapture.h"
@@ -29,8 +29,9 @@ struct SimProgram {
     void setI32(const std::string& name, int32_t value) const;
 };
 
-// Assembles, loads and binds the program and builds the task list from its
-// task configuration; false with the failed step in *error.
+// Assembles the program and loads it as the boot project (the boot loader
+// binds it, initialises its data and builds its task list); its tasks are
+// left stopped. False with the failed step or error-log text in *error.
 bool loadProgram(const std::string& pasm, SimProgram& program, std::string* error);
 
 // Polls until pred holds or the time is up; the last answer of pred.

@@ -406,7 +406,7 @@ TEST_F(TaskTest, WatchdogExpiryStopsProgramAndSuspendsTask)
 {
     start(program(ENDLESS, "cyclic interval=100ms watchdog=10ms sens=3 status=5:0"));
     TskLstNode& t = task();
-    ASSERT_TRUE(waitFor([&] { return t.sStatus.load() == TSK_STATUS_WATCHDOG; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return t.uStatus.load() == TSK_STATUS_WATCHDOG; }, 5000));
     // Suspended inside its endless loop, at a backward branch: the last step
     // of the reaction.
     ASSERT_TRUE(t.pCtx.load()->waitSuspended(3000));
@@ -516,11 +516,11 @@ TEST_F(TaskTest, ProgramFaultsStayInsideTheVirtualCpu)
         if (c.fault == 0) {
             EXPECT_EQ(m_prog.i32("r"), INT_MIN);
             EXPECT_EQ(code.load(), 0u);
-            EXPECT_EQ(t.sStatus.load(), TSK_STATUS_RUNNING);
+            EXPECT_EQ(t.uStatus.load(), TSK_STATUS_RUNNING);
         } else {
             ASSERT_TRUE(waitFor([&] { return code.load() != 0; }, 3000));
             EXPECT_EQ(code.load(), c.fault);
-            EXPECT_TRUE(waitFor([&] { return t.sStatus.load() == TSK_STATUS_EXCEPTION; }, 1000));
+            EXPECT_TRUE(waitFor([&] { return t.uStatus.load() == TSK_STATUS_EXCEPTION; }, 1000));
             EXPECT_EQ(m_prog.i32("r"), 1);
             EXPECT_TRUE(m_log.has("exception " + std::to_string(c.fault) + " in POU"));
         }

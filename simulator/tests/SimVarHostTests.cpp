@@ -414,13 +414,16 @@ TEST_F(Online, BootFileWrittenInBlocksIsCheckedLoadedAndRunsAfterARestart)
     const Bytes& boot = p.out.bootFile;
     ASSERT_GT(boot.size(), 300u);
 
-    // Message 1 in two blocks (more messages follow), message 2 the rest.
-    size_t a = boot.size() / 3, b = 2 * boot.size() / 3;
+    // Message 1 in two blocks (more messages follow), message 2 the rest,
+    // also in two blocks.
+    size_t a = boot.size() / 3, b = 2 * boot.size() / 3, d = 5 * boot.size() / 6;
     auto first = twoBlocks(c, writeStart(1, 2, "DEFAULT.PRG", static_cast<uint32_t>(boot.size()),
                                          Bytes(boot.begin(), boot.begin() + static_cast<long>(a))),
                            Bytes(boot.begin() + static_cast<long>(a), boot.begin() + static_cast<long>(b)));
     EXPECT_EQ(result(first), 0) << m_sim.log();
-    EXPECT_EQ(result(c.call(writeCont(0, Bytes(boot.begin() + static_cast<long>(b), boot.end())))), 0);
+    const Bytes cont(boot.begin() + static_cast<long>(b), boot.begin() + static_cast<long>(d));
+    auto second = twoBlocks(c, writeCont(0, cont), Bytes(boot.begin() + static_cast<long>(d), boot.end()));
+    EXPECT_EQ(result(second), 0) << m_sim.log();
     ASSERT_TRUE(fileExists(custom("DEFAULT.BAK")));
     EXPECT_FALSE(fileExists(custom("DEFAULT.PRG"))) << "kept aside until the download is done";
     std::string bak = readFile(custom("DEFAULT.BAK"));
@@ -430,6 +433,14 @@ TEST_F(Online, BootFileWrittenInBlocksIsCheckedLoadedAndRunsAfterARestart)
     done.insert(done.end(), {'D', 'E', 'F', 'A', 'U', 'L', 'T', '.', 'P', 'R', 'G', 0});
     EXPECT_EQ(result(c.call(done)), 0);
     EXPECT_TRUE(m_sim.waitForLog("SRV: LZS_FILE_TRANSFER_DONE, File=DEFAULT.PRG")) << m_sim.log();
+    // Every block of a continuation is logged, its later ones as well.
+    {
+        const std::string log = m_sim.log(), line = "SRV: SERVICE_FILE_WRITE_CONT\n";
+        size_t lines = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size()))
+            ++lines;
+        EXPECT_EQ(lines, 2u) << log;
+    }
 
     writeFile(custom("CORRUPT.PRG"), "old");
     auto check = c.call(request(0x0308, nameRecord("DEFAULT.PRG")));

@@ -764,7 +764,7 @@ void SrvBpStep(CommChannel* pChannel, CltAppl*)
         SrvSetResult(pChannel, SRV_TASK_NOT_RUNNING);
         return;
     }
-    int16_t status = n->sStatus.load();
+    int16_t status = n->uStatus.load();
     if (status != TSK_STATUS_RUNNING && status != TSK_STATUS_HALTED) {
         RtsLogMessage("Err: Task Not Run\n");
         SrvSetResult(pChannel, SRV_TASK_NOT_RUNNING);

@@ -149,14 +149,14 @@ uint32_t RtsException(uint32_t ulTaskId, uint32_t ulCode, const char* pszMessage
 {
     TskLstNode* n = ulTaskId == RTS_NO_TASK ? nullptr : TskGetNodeById(ulTaskId);
     if (n && ulCode == TSK_ERROR_WATCHDOG)
-        n->sStatus = TSK_STATUS_WATCHDOG;
+        n->uStatus = TSK_STATUS_WATCHDOG;
     uint32_t answer = CstExceptionHandler(ulTaskId, ulCode);
     if (answer == 0)
         answer = static_cast<uint32_t>(SysExceptionHandler(ulTaskId, ulCode));
     if (answer == 1)
         return 1;
     if (n) {
-        n->sStatus = ulCode == TSK_ERROR_WATCHDOG ? TSK_STATUS_WATCHDOG : TSK_STATUS_EXCEPTION;
+        n->uStatus = ulCode == TSK_ERROR_WATCHDOG ? TSK_STATUS_WATCHDOG : TSK_STATUS_EXCEPTION;
         n->sErrorReaction = static_cast<int16_t>(answer);
     }
     std::string text = pszMessage ? pszMessage : RtsExceptionText(ulCode);
@@ -227,7 +227,7 @@ uint32_t watchdogTask()
 {
     for (uint32_t i = 0; i < TskGetCount(); ++i) {
         TskLstNode* n = TskGetNode(i);
-        if (n && n->sStatus.load() == TSK_STATUS_WATCHDOG && n->lTaskId.load() != -1)
+        if (n && n->uStatus.load() == TSK_STATUS_WATCHDOG && n->lTaskId.load() != -1)
             return static_cast<uint32_t>(n->lTaskId.load());
     }
     return RTS_NO_TASK;

@@ -15,6 +15,7 @@
 #include "RtsErrLog.h"
 #include "RtsLoader.h"
 #include "RtsLog.h"
+#include "RtsRetain.h"
 #include "SysCb.h"
 #include "SysFile.h"
 #include "SysOs.h"
@@ -42,8 +43,6 @@ using plc::isa::putU32;
 
 namespace {
 
-constexpr uint32_t RETAIN_MARKER = 0xAAAABBBBu;
-constexpr uint32_t RETAIN_TRAILER = 12;
 // How long SAVERETAINS and RESTORERETAINS wait for the running cycles.
 constexpr uint32_t RETAIN_CYCLE_WAIT_MS = 1000;
 
@@ -299,13 +298,8 @@ uint64_t saveRetains(NativeCall& c)
         RetainHold hold;
         out.assign(data, data + size);
     }
-    uint32_t id = CtrlGetProgramIdentity();
-    uint8_t trailer[RETAIN_TRAILER];
-    putU32(trailer, id);
-    for (int i = 0; i < 4; ++i)
-        trailer[4 + i] = static_cast<uint8_t>(id >> (8 * (3 - i)));
-    putU32(trailer + 8, RETAIN_MARKER);
-    out.insert(out.end(), trailer, trailer + RETAIN_TRAILER);
+    out.resize(size + RTS_RETAIN_TRAILER);
+    CtrlRetainMakeTrailer(out.data() + size, CtrlGetProgramIdentity());
     SYS_FILE f = SysFileOpen(retainFile(c), "w");
     if (!f)
         return static_cast<uint64_t>(-1);
@@ -324,7 +318,7 @@ uint64_t restoreRetains(NativeCall& c)
     if (!f)
         return static_cast<uint64_t>(-1);
     uint32_t fileSize = SysFileGetSizeByHandle(f);
-    if (fileSize > size + RETAIN_TRAILER) {
+    if (fileSize > size + RTS_RETAIN_TRAILER) {
         SysFileClose(f);
         return static_cast<uint64_t>(-2);
     }
@@ -334,18 +328,16 @@ uint64_t restoreRetains(NativeCall& c)
     if (!read)
         return static_cast<uint64_t>(-1);
     uint32_t dataLen = fileSize;
-    if (fileSize >= RETAIN_TRAILER && getU32(in.data() + fileSize - 4) == RETAIN_MARKER) {
-        const uint8_t* t = in.data() + fileSize - RETAIN_TRAILER;
-        uint32_t id = getU32(t);
-        bool mirrored = true;
-        for (int i = 0; i < 4; ++i)
-            mirrored = mirrored && t[4 + i] == static_cast<uint8_t>(id >> (8 * (3 - i)));
+    uint32_t id = 0;
+    bool mirrored = false;
+    if (fileSize >= RTS_RETAIN_TRAILER &&
+        CtrlRetainTrailerMarked(in.data() + fileSize - RTS_RETAIN_TRAILER, &id, &mirrored)) {
         if (!mirrored || (id != 0 && id != CtrlGetProgramIdentity())) {
             RtsLogMessage("[file = %s, line = %u], RetainRestor checkId error!\n", "RtsExtLib",
                           static_cast<unsigned>(__LINE__));
             return 0;
         }
-        dataLen = fileSize - RETAIN_TRAILER;
+        dataLen = fileSize - RTS_RETAIN_TRAILER;
     }
     RetainHold hold;
     std::memcpy(data, in.data(), std::min(dataLen, size));

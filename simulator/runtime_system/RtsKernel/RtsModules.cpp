@@ -72,7 +72,7 @@ int RtsHaltTasks(uint8_t byKill)
     traceStage(__LINE__);
     for (uint32_t i = 0; i < TskGetCount(); ++i) {
         TskLstNode* n = TskGetNode(i);
-        if (!n || n->sStatus.load() != TSK_STATUS_RUNNING || !n->bStopMarked.exchange(0))
+        if (!n || n->uStatus.load() != TSK_STATUS_RUNNING || !n->bStopMarked.exchange(0))
             continue;
         if (byKill && n->lTaskId.load() != -1)
             TskKillTask(static_cast<uint32_t>(n->lTaskId.load()));

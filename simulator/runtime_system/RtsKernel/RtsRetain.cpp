@@ -73,21 +73,29 @@ void CtrlRetainMakeTrailer(uint8_t* t, uint32_t ulIdentity)
     isa::putU32(t + 8, RTS_RETAIN_MARKER);
 }
 
+bool CtrlRetainTrailerMarked(const uint8_t* t, uint32_t* pulIdentity, bool* pbMirrored)
+{
+    if (isa::getU32(t + 8) != RTS_RETAIN_MARKER)
+        return false;
+    const uint32_t id = isa::getU32(t);
+    bool mirrored = true;
+    for (int i = 0; i < 4; ++i)
+        mirrored = mirrored && t[4 + i] == static_cast<uint8_t>(id >> (8 * (3 - i)));
+    *pulIdentity = id;
+    *pbMirrored = mirrored;
+    return true;
+}
+
 bool CtrlRetainCheckTrailer(const uint8_t* pbyData, uint32_t ulLength)
 {
     uint8_t* host = nullptr;
     uint32_t size = 0;
     if (!pbyData || (!retainInData(&host, &size) && !RtsKernel().settings.pbyMemoryRetain))
         return true;
-    const uint8_t* t = pbyData + ulLength;
-    if (isa::getU32(t + 8) != RTS_RETAIN_MARKER)
+    uint32_t id = 0;
+    bool mirrored = false;
+    if (!CtrlRetainTrailerMarked(pbyData + ulLength, &id, &mirrored) || id == 0)
         return true;
-    uint32_t id = isa::getU32(t);
-    if (id == 0)
-        return true;
-    bool mirrored = true;
-    for (int i = 0; i < 4; ++i)
-        mirrored = mirrored && t[4 + i] == static_cast<uint8_t>(id >> (8 * (3 - i)));
     if (!mirrored) {
         // A marker with a broken mirror is a damaged trailer, not a missing one.
         RtsLogMessage("[file = %s, line = %u], retain trailer damaged (0x%08x)!\n", SOURCE,

@@ -14,5 +14,8 @@ bool CtrlRetainCheckTrailer(const uint8_t* pbyData, uint32_t ulLength);
 // that live in the data area).
 void CtrlRetainWriteTrailer();
 void CtrlRetainMakeTrailer(uint8_t* pbyTrailer, uint32_t ulIdentity);
+// True when the 12 bytes carry the marker; then *pulIdentity is the stored
+// identity and *pbMirrored tells whether its reversed copy matches.
+bool CtrlRetainTrailerMarked(const uint8_t* pbyTrailer, uint32_t* pulIdentity, bool* pbMirrored);
 bool CtrlRetainSave();
 bool CtrlRetainRestore();

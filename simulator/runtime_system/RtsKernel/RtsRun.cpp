@@ -79,8 +79,8 @@ void CtrlSetState(uint8_t byState)
             if (TskLstNode* n = last.ulTask != RTS_NO_TASK ? TskGetNodeById(last.ulTask) : nullptr) {
                 TskArmWatchdog(last.ulTask, true);
                 TskResumeTask(n);
-                if (n->sStatus.load() == TSK_STATUS_WATCHDOG || n->sStatus.load() == TSK_STATUS_EXCEPTION)
-                    n->sStatus = TSK_STATUS_RUNNING;
+                if (n->uStatus.load() == TSK_STATUS_WATCHDOG || n->uStatus.load() == TSK_STATUS_EXCEPTION)
+                    n->uStatus = TSK_STATUS_RUNNING;
             }
         }
         TskSetWatchdogEnable(true);

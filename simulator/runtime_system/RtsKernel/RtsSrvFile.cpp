@@ -240,9 +240,9 @@ void SrvFileWriteCont(CommChannel* pChannel, CltAppl* pAppl)
     const SrvRequest request = SrvGetRequest(pChannel);
     const uint8_t* req = request.pbyData;
     const uint32_t len = request.ulLength;
+    RtsLogMessage("SRV: SERVICE_FILE_WRITE_CONT\n");
     if (laterBlock(pChannel, pAppl))
         return;
-    RtsLogMessage("SRV: SERVICE_FILE_WRITE_CONT\n");
     pAppl->usWriteResult = SRV_OK;
     pAppl->byWriteFailed = 0;
     if (len < 7) {
