@@ -349,16 +349,21 @@ void CCANopenMaster::collectFindHits(const QString& text)
     CGlobalVarContainer* vars = station && !group.isEmpty() ? station->GroupMap().value(group, nullptr) : nullptr;
     if (!vars)
         return;
+    const Qt::CaseSensitivity cs = m_findCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const bool whole = m_findWholeWord;
+    const auto hit = [&](const QString& field) {
+        return whole ? field.compare(text, cs) == 0 : field.contains(text, cs);
+    };
     const QList<CBaseDB*>& list = vars->GetVarList();
     for (int row = 0; row < list.size(); ++row) {
         const CBaseDB* var = list.at(row);
         if (!var)
             continue;
-        if (var->GetName().contains(text, Qt::CaseInsensitive))
+        if (hit(var->GetName()))
             m_findHits.insert(row, 0);
-        if (var->GetAddress().contains(text, Qt::CaseInsensitive))
+        if (hit(var->GetAddress()))
             m_findHits.insert(row, 1);
-        if (var->GetComment().contains(text, Qt::CaseInsensitive))
+        if (hit(var->GetComment()))
             m_findHits.insert(row, 6);
     }
 }
@@ -369,24 +374,21 @@ void CCANopenMaster::find(const QString& text, char wholeWord, char caseSensitiv
     const QString group = getDiagVarGroupName().toUpper();
     CGlobalVarContainer* vars = station && !group.isEmpty() ? station->GroupMap().value(group, nullptr) : nullptr;
     if (vars && !text.isEmpty()) {
+        m_findWholeWord = wholeWord != 0;
+        m_findCaseSensitive = caseSensitive != 0;
         collectFindHits(text);
-        const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        auto hit = [&](const QString& field) {
-            return wholeWord == 1 ? field.compare(text, cs) == 0 : field.contains(text, cs);
-        };
         const QList<CBaseDB*>& list = vars->GetVarList();
         const quint16 id = quint16(ObjectID() & 0xFFFF);
-        int counter = 0;
         for (int row = 0; row < list.size(); ++row) {
             const CBaseDB* var = list.at(row);
-            if (!var || !(hit(var->GetName()) || hit(var->GetAddress()) || hit(var->GetComment())))
+            if (!var)
                 continue;
             // The hits of one row come last recorded first: comment,
-            // address, name.
+            // address, name; each as the module's own search reports one.
             for (auto it = m_findHits.constFind(row); it != m_findHits.cend() && it.key() == row; ++it) {
                 CFind result;
-                result.SetTextFindInfo(6, counter++, 0);
-                result.SetFindContent(text);
+                result.SetTextFindInfo(6, row, text.size());
+                result.SetFindContent(var->GetName());
                 result.SetDescription(QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()));
                 result.SetFindPosition(vp::ModuleType::Hardware, DisplayName(), var->GetName(), qint16(row),
                                        qint16(it.value()), 0, kDiagnosisPage);

@@ -116,4 +116,8 @@ private:
     QPointer<CErrorControlView> m_pErrorControlView;
     QPointer<GeneralPropertiesView> m_pGeneralView;
     QMultiMap<int, int> m_findHits;
+    // The flags of the find under way: its columns match as the module's
+    // own search matches them.
+    bool m_findWholeWord = false;
+    bool m_findCaseSensitive = false;
 };

@@ -45,14 +45,14 @@ struct Reported : QObject {
                         finds.append(f->GetDescription());
                         const CElementPosition& at = f->GetElementPosition();
                         hits.append({f->GetDescription(), at.GetValue1(), at.GetValue2(), int(at.GetHWPage()),
-                                     at.GetViewCode(), int(at.GetHWNodeID())});
+                                     at.GetViewCode(), int(at.GetHWNodeID()), f->GetFindContent()});
                     }
                 });
     }
     struct Error { int index; QString text; };
     // Where a find hit leads: the cell (row, column), the page, the view
-    // code and the node.
-    struct Hit { QString description; int row; int column; int page; int viewCode; int node; };
+    // code and the node; the text the hit names.
+    struct Hit { QString description; int row; int column; int page; int viewCode; int node; QString content; };
     QList<Error> errors;
     QStringList finds;
     QList<Hit> hits;

@@ -441,4 +441,30 @@ TEST_F(CanOpenMasterTest, TheFindReportsTheCommentBeforeTheName)
     EXPECT_EQ(reported.hits.at(0).description, QStringLiteral("%1 BusFault").arg(m->DisplayName()));
     EXPECT_EQ(reported.hits.at(0).page, 3);
     EXPECT_EQ(m->findHitsMap().values(0), (QList<int>{6, 0}));
+    EXPECT_EQ(reported.hits.at(0).content, QStringLiteral("BusFault")) << "the variable, as the module's own find";
+
+    // Whole word and letter case hold for every column: "BusFault" is the
+    // name, and the comment that holds it in other letters is no hit.
+    var->SetComment(QStringLiteral("busfault x"));
+    const struct {
+        const char* text;
+        char wholeWord;
+        char caseSensitive;
+        QList<int> columns;  // as reported: comment, address, name
+    } rows[] = {
+        {"BusFault", 1, 1, {0}},
+        {"busfault", 1, 1, {}},
+        {"busfault", 0, 0, {6, 0}},
+        {"busfault", 0, 1, {6}},
+        {"Bus", 1, 0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        Reported again;
+        m->find(QString::fromLatin1(row.text), row.wholeWord, row.caseSensitive, true);
+        QList<int> columns;
+        for (const auto& h : again.hits)
+            columns << h.column;
+        EXPECT_EQ(columns, row.columns);
+    }
 }
