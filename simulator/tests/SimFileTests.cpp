@@ -106,6 +106,8 @@ TEST_F(SysFileTest, RefusedNamesNeverReachTheHost)
     EXPECT_EQ(SysDirCreate("..\\made"), 0);
     EXPECT_EQ(SysDirRemoveTree("\\ffx0\\..\\.."), 1);
     EXPECT_EQ(SysDirRemoveTree("\\"), 1); // never the root itself
+    for (const char* self : {".", "\\.", "/./", "ffx0/.."})
+        EXPECT_EQ(SysDirRemoveTree(self), 1) << self; // nor the root by another spelling
     EXPECT_EQ(readFile(outside), "secret");
     EXPECT_TRUE(fs::exists(root + "/ffx0/custom"));
     EXPECT_FALSE(fs::exists(tmp.path() + "/made"));

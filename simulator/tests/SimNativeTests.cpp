@@ -2,12 +2,16 @@
 // (through the VM with VM addresses), the customer services' filter and the
 // firmware upgrade, in-process.
 #include "SimBootFixture.h"
+#include "SimTestSupport.h"
 
+#include "CommChannel.h"
+#include "DrvTcp.h"
 #include "RtsClt.h"
 #include "RtsCm.h"
 #include "RtsCst.h"
 #include "RtsLoader.h"
 #include "RtsShmRam.h"
+#include "RtsSrv.h"
 #include "SysOs.h"
 
 #include "plcvm/isa/ByteIo.h"
@@ -302,6 +306,19 @@ TEST_F(Natives, ModuleCallsActOnTheRisingEdge)
     ShmReadElement(SHM_SYSTEM_AREA, 1045, &led);
     EXPECT_EQ(led, 0u);
     EXPECT_EQ(inst[0], 0);
+    // Every call with execute 0 on slot 1 sets it back, also for a block that never ran.
+    ShmWriteElement(SHM_SYSTEM_AREA, 1045, 5);
+    m_log.clear();
+    rv("CheckLED", {instVm});
+    ShmReadElement(SHM_SYSTEM_AREA, 1045, &led);
+    EXPECT_EQ(led, 0u);
+    EXPECT_TRUE(m_log.has("start checkLed,led_mod:5\n") && m_log.has("after start checkLed,led_mod:0\n"));
+    inst[3] = 2;
+    ShmWriteElement(SHM_SYSTEM_AREA, 1045, 5);
+    rv("CheckLED", {instVm});
+    ShmReadElement(SHM_SYSTEM_AREA, 1045, &led);
+    EXPECT_EQ(led, 5u) << "another slot leaves it";
+    ShmWriteElement(SHM_SYSTEM_AREA, 1045, 0);
 
     // SetModuleSN takes its text from the marker area.
     CmSetAreaInfo(0, m_base, 0x1000);
@@ -379,6 +396,43 @@ TEST_F(Natives, KeySwitchFilter)
     EXPECT_TRUE(m_log.has("\n SrvNo:521 is not allowed!\n"));
     CtrlSetPlcStateRaw(RTS_PLC_STOPPED);
     ShmWriteElement(SHM_SYSTEM_AREA, 1027, 0);
+}
+
+// The key switch refuses a service before the dispatcher runs it; the client
+// reads the refusal in the reply of its connection.
+TEST_F(Natives, KeySwitchRefusalIsTheReplyOfTheConnection)
+{
+    SrvInitDispatcher();
+    CltInit();
+    SrvOpenDispatcher();
+    CommChannel* ch = CommChannelAlloc(DRV_TCP_BUFFER, DRV_TCP_BUFFER);
+    ASSERT_NE(ch, nullptr);
+    // One message of one block through the client task's own steps; the
+    // result word of its reply.
+    auto send = [&](const Bytes& payload) {
+        const ctlproto::tcp::BlockHeader h = ctlproto::tcp::requestHeader(static_cast<uint32_t>(payload.size()));
+        EXPECT_TRUE(CommTakeHeader(ch, h));
+        std::memcpy(ch->pbyRequest, payload.data(), payload.size());
+        CommTakeBlock(ch, h);
+        EXPECT_TRUE(CommDispatchBlock(ch));
+        int result = ch->ulReplyLen >= 2 ? isa::getU16(ch->pbyReply) : -1;
+        CommMessageDone(ch);
+        return result;
+    };
+    send(loginRequest(4, 6));
+    Bytes write = request(0x0403, Bytes(16, 0));
+    ShmWriteElement(SHM_SYSTEM_AREA, 1027, 1);
+    EXPECT_EQ(send(write), 67);
+    ShmWriteElement(SHM_SYSTEM_AREA, 1027, 3);
+    EXPECT_NE(send(write), 67) << "position 3 lets writes through";
+    ShmWriteElement(SHM_SYSTEM_AREA, 1027, 0);
+
+    SrvLockDispatcher();
+    CltChannelClosed(ch);
+    SrvUnlockDispatcher();
+    CommChannelFree(ch);
+    CltExit();
+    SrvExitDispatcher();
 }
 
 TEST_F(Natives, FirmwareUpgradeWritesTheReleaseCandidate)

@@ -260,7 +260,9 @@ uint64_t ExlibCheckLed(NativeCall& c)
         return 0;
     uint8_t* inst = c.ptr(0);
     int edge = executeEdge(inst, {6, 7});
-    if (edge == -1 && inst[3] == 1)
+    // With execute 0 slot 1 is set back on every call, not only when execute
+    // falls: the element is shared by every CheckLED block of the program.
+    if (inst[2] == 0 && inst[3] == 1)
         setLedMode(0, __LINE__);
     if (edge != 1)
         return c.addr(0);
