@@ -181,6 +181,21 @@ TEST_F(Natives, RecordsAndProjectInformation)
     EXPECT_EQ(rv("COMOPEN", {}), uint64_t(-1));
 }
 
+// SOCKSELECT leaves in the program's set the ids whose sockets are ready.
+TEST_F(Natives, SocketSelectAnswersTheReadyIds)
+{
+    ReadySocketPair pair;
+    ASSERT_TRUE(pair.ok());
+    isa::putU32(m_host, 2);
+    isa::putU32(m_host + 4, static_cast<uint32_t>(pair.quiet));
+    isa::putU32(m_host + 8, static_cast<uint32_t>(pair.busy));
+    isa::putU32(m_host + 0x100, 5); // seconds
+    isa::putU32(m_host + 0x104, 0);
+    EXPECT_EQ(rv("SOCKSELECT", {0, m_base, 0, 0, m_base + 0x100}), 1u);
+    EXPECT_EQ(isa::getU32(m_host), 1u);
+    EXPECT_EQ(isa::getU32(m_host + 4), static_cast<uint32_t>(pair.busy));
+}
+
 TEST_F(Natives, TaskInformationAndFileCopy)
 {
     uint32_t self = SysTaskCreate("probe", 10, 0, 0, 0, [](void*) { SysTaskSleep(300); SysTaskEndSelf(); }, nullptr);
