@@ -106,6 +106,8 @@ TEST_F(SysFileTest, RefusedNamesNeverReachTheHost)
     EXPECT_EQ(SysDirCreate("..\\made"), 0);
     EXPECT_EQ(SysDirRemoveTree("\\ffx0\\..\\.."), 1);
     EXPECT_EQ(SysDirRemoveTree("\\"), 1); // never the root itself
+    for (const char* self : {".", "\\.", "/./", "ffx0/.."})
+        EXPECT_EQ(SysDirRemoveTree(self), 1) << self; // nor the root by another spelling
     EXPECT_EQ(readFile(outside), "secret");
     EXPECT_TRUE(fs::exists(root + "/ffx0/custom"));
     EXPECT_FALSE(fs::exists(tmp.path() + "/made"));
@@ -238,6 +240,29 @@ TEST_F(SysFileTest, SocketPoolAndHelpers)
     EXPECT_EQ(SysSockHtons(0x1234), 0x3412);
     EXPECT_EQ(SysFreeSocketBuf(1024), 0);
     EXPECT_TRUE(log.has("[Err]SysFreeSocketBuf: ulIndex = 1024\r\n"));
+}
+
+// After the wait the platform sets hold the ready sockets only.
+TEST_F(SysFileTest, SelectLeavesTheReadySocketsInThePlatformSet)
+{
+    ReadySocketPair pair;
+    ASSERT_TRUE(pair.ok());
+    const int32_t quiet = pair.quiet, busy = pair.busy;
+    SysSockFdSet read{};
+    read.ulCount = 3;
+    read.aulIds[0] = static_cast<uint32_t>(quiet);
+    read.aulIds[1] = static_cast<uint32_t>(busy);
+    read.aulIds[2] = static_cast<uint32_t>(busy);
+    SysSockTimeval wait{5, 0};
+    EXPECT_EQ(SysSockSelect(0, &read, nullptr, nullptr, &wait), 1);
+    ASSERT_EQ(read.ulPlatformCount, 1u);
+    EXPECT_EQ(read.aulPlatform[0], static_cast<uint32_t>(SysSockGetPlatform(busy)));
+
+    char got = 0;
+    EXPECT_EQ(SysSockRecv(busy, &got, 1, 0), 1);
+    SysSockTimeval none{0, 0};
+    EXPECT_EQ(SysSockSelect(0, &read, nullptr, nullptr, &none), 0);
+    EXPECT_EQ(read.ulPlatformCount, 0u) << "nothing is ready any more";
 }
 
 TEST_F(SysFileTest, SharedMemoryBlocks)

@@ -2,8 +2,10 @@
 // (through the VM with VM addresses), the customer services' filter and the
 // firmware upgrade, in-process.
 #include "SimBootFixture.h"
+#include "SimTestSupport.h"
 
 #include "CommChannel.h"
+#include "DrvTcp.h"
 #include "RtsClt.h"
 #include "RtsCm.h"
 #include "RtsCst.h"
@@ -179,6 +181,21 @@ TEST_F(Natives, RecordsAndProjectInformation)
     EXPECT_EQ(rv("COMOPEN", {}), uint64_t(-1));
 }
 
+// SOCKSELECT leaves in the program's set the ids whose sockets are ready.
+TEST_F(Natives, SocketSelectAnswersTheReadyIds)
+{
+    ReadySocketPair pair;
+    ASSERT_TRUE(pair.ok());
+    isa::putU32(m_host, 2);
+    isa::putU32(m_host + 4, static_cast<uint32_t>(pair.quiet));
+    isa::putU32(m_host + 8, static_cast<uint32_t>(pair.busy));
+    isa::putU32(m_host + 0x100, 5); // seconds
+    isa::putU32(m_host + 0x104, 0);
+    EXPECT_EQ(rv("SOCKSELECT", {0, m_base, 0, 0, m_base + 0x100}), 1u);
+    EXPECT_EQ(isa::getU32(m_host), 1u);
+    EXPECT_EQ(isa::getU32(m_host + 4), static_cast<uint32_t>(pair.busy));
+}
+
 TEST_F(Natives, TaskInformationAndFileCopy)
 {
     uint32_t self = SysTaskCreate("probe", 10, 0, 0, 0, [](void*) { SysTaskSleep(300); SysTaskEndSelf(); }, nullptr);
@@ -304,17 +321,19 @@ TEST_F(Natives, ModuleCallsActOnTheRisingEdge)
     ShmReadElement(SHM_SYSTEM_AREA, 1045, &led);
     EXPECT_EQ(led, 0u);
     EXPECT_EQ(inst[0], 0);
-    // Execute 0 on slot 1 sets the element back on every call, also for a
-    // block that never ran.
-    std::memset(inst, 0, 8);
-    inst[3] = 1;
+    // Every call with execute 0 on slot 1 sets it back, also for a block that never ran.
     ShmWriteElement(SHM_SYSTEM_AREA, 1045, 5);
+    m_log.clear();
     rv("CheckLED", {instVm});
     ShmReadElement(SHM_SYSTEM_AREA, 1045, &led);
     EXPECT_EQ(led, 0u);
-    EXPECT_TRUE(m_log.has("start checkLed,led_mod:5\n"));
-    EXPECT_EQ(inst[0], 0);
-    EXPECT_EQ(inst[6], 0);
+    EXPECT_TRUE(m_log.has("start checkLed,led_mod:5\n") && m_log.has("after start checkLed,led_mod:0\n"));
+    inst[3] = 2;
+    ShmWriteElement(SHM_SYSTEM_AREA, 1045, 5);
+    rv("CheckLED", {instVm});
+    ShmReadElement(SHM_SYSTEM_AREA, 1045, &led);
+    EXPECT_EQ(led, 5u) << "another slot leaves it";
+    ShmWriteElement(SHM_SYSTEM_AREA, 1045, 0);
 
     // SetModuleSN takes its text from the marker area.
     CmSetAreaInfo(0, m_base, 0x1000);
@@ -432,6 +451,43 @@ TEST_F(Natives, TheDispatcherAnswersAKeySwitchRefusalWith67)
     ShmWriteElement(SHM_SYSTEM_AREA, 1027, 0);
     CltChannelClosed(ch);
     CommChannelFree(ch);
+    SrvExitDispatcher();
+}
+
+// The key switch refuses a service before the dispatcher runs it; the client
+// reads the refusal in the reply of its connection.
+TEST_F(Natives, KeySwitchRefusalIsTheReplyOfTheConnection)
+{
+    SrvInitDispatcher();
+    CltInit();
+    SrvOpenDispatcher();
+    CommChannel* ch = CommChannelAlloc(DRV_TCP_BUFFER, DRV_TCP_BUFFER);
+    ASSERT_NE(ch, nullptr);
+    // One message of one block through the client task's own steps; the
+    // result word of its reply.
+    auto send = [&](const Bytes& payload) {
+        const ctlproto::tcp::BlockHeader h = ctlproto::tcp::requestHeader(static_cast<uint32_t>(payload.size()));
+        EXPECT_TRUE(CommTakeHeader(ch, h));
+        std::memcpy(ch->pbyRequest, payload.data(), payload.size());
+        CommTakeBlock(ch, h);
+        EXPECT_TRUE(CommDispatchBlock(ch));
+        int result = ch->ulReplyLen >= 2 ? isa::getU16(ch->pbyReply) : -1;
+        CommMessageDone(ch);
+        return result;
+    };
+    send(loginRequest(4, 6));
+    Bytes write = request(0x0403, Bytes(16, 0));
+    ShmWriteElement(SHM_SYSTEM_AREA, 1027, 1);
+    EXPECT_EQ(send(write), 67);
+    ShmWriteElement(SHM_SYSTEM_AREA, 1027, 3);
+    EXPECT_NE(send(write), 67) << "position 3 lets writes through";
+    ShmWriteElement(SHM_SYSTEM_AREA, 1027, 0);
+
+    SrvLockDispatcher();
+    CltChannelClosed(ch);
+    SrvUnlockDispatcher();
+    CommChannelFree(ch);
+    CltExit();
     SrvExitDispatcher();
 }
 

@@ -4,6 +4,7 @@
 
 #include "RtsCfg.h"
 #include "RtsClt.h"
+#include "SysSock.h"
 
 #include <ctlproto/ByteIo.h>
 
@@ -65,6 +66,27 @@ uint16_t freePort()
         port = ntohs(a.sin_port);
     ::close(fd);
     return port;
+}
+
+ReadySocketPair::ReadySocketPair()
+{
+    quiet = SysSockCreate(2, 2, 0);
+    busy = SysSockCreate(2, 2, 0);
+    SysSockAddr at{2, SysSockHtons(freePort()), SysSockInetAddr("127.0.0.1"), {}};
+    sent = quiet >= 0 && busy >= 0 && SysSockBind(busy, &at) == 1 && SysSockSendTo(quiet, "x", 1, 0, &at) == 1;
+}
+
+ReadySocketPair::~ReadySocketPair()
+{
+    if (quiet >= 0)
+        SysSockClose(quiet);
+    if (busy >= 0)
+        SysSockClose(busy);
+}
+
+bool ReadySocketPair::ok() const
+{
+    return sent;
 }
 
 void writeFile(const std::string& path, const std::string& content)

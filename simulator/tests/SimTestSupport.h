@@ -27,6 +27,18 @@ private:
 };
 
 uint16_t freePort();
+
+// Two UDP sockets of the OS layer's pool on 127.0.0.1: a datagram waits on
+// `busy`, none on `quiet`. Both are closed with the pair.
+struct ReadySocketPair {
+    ReadySocketPair();
+    ~ReadySocketPair();
+    ReadySocketPair(const ReadySocketPair&) = delete;
+    ReadySocketPair& operator=(const ReadySocketPair&) = delete;
+    bool ok() const;
+    int32_t quiet = -1, busy = -1;
+    bool sent = false;
+};
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);

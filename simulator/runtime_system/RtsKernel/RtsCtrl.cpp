@@ -291,6 +291,7 @@ int CtrlExitRts()
 
     SymExit();
     CtrlReportStep("SymExit", true);
+    IoCfgRelease();
     CtrlReportStep("CfgExit", true);
     SrvExit();
     CtrlReportStep("SrvExit", true);

@@ -679,26 +679,24 @@ uint64_t sockSelect(NativeCall& c)
         tv.ulSec = getU32(t);
         tv.ulUsec = getU32(t + 4);
     }
-    // Ready sockets are found by a second look with no wait, socket by socket.
     int32_t r = SysSockSelect(0, hosts[0] ? &sets[0] : nullptr, hosts[1] ? &sets[1] : nullptr,
                               hosts[2] ? &sets[2] : nullptr, c.addr(4) ? &tv : nullptr);
-    if (r > 0) {
-        for (int k = 0; k < 3; ++k) {
-            if (!hosts[k])
-                continue;
-            uint32_t ready = 0;
-            for (uint32_t i = 0; i < sets[k].ulCount; ++i) {
-                SysSockFdSet one{};
-                one.ulCount = 1;
-                one.aulIds[0] = sets[k].aulIds[i];
-                SysSockTimeval zero{};
-                SysSockFdSet* probe[3] = {nullptr, nullptr, nullptr};
-                probe[k] = &one;
-                if (SysSockSelect(0, probe[0], probe[1], probe[2], &zero) > 0)
-                    putU32(hosts[k] + 4 + 4 * ready++, sets[k].aulIds[i]);
-            }
-            putU32(hosts[k], ready);
+    // Each set of the program gets the ids whose sockets the wait found ready.
+    for (int k = 0; k < 3; ++k) {
+        if (!hosts[k])
+            continue;
+        uint32_t ready = 0;
+        for (uint32_t i = 0; i < sets[k].ulCount; ++i) {
+            const int fd = SysSockGetPlatform(static_cast<int32_t>(sets[k].aulIds[i]));
+            const uint32_t* begin = sets[k].aulPlatform;
+            const uint32_t* end = begin + sets[k].ulPlatformCount;
+            bool duplicate = false;
+            for (uint32_t j = 0; j < i; ++j)
+                duplicate = duplicate || sets[k].aulIds[j] == sets[k].aulIds[i];
+            if (fd >= 0 && !duplicate && std::find(begin, end, static_cast<uint32_t>(fd)) != end)
+                putU32(hosts[k] + 4 + 4 * ready++, sets[k].aulIds[i]);
         }
+        putU32(hosts[k], ready);
     }
     return static_cast<uint64_t>(static_cast<int64_t>(r));
 }

@@ -42,21 +42,25 @@ std::string programDir()
     return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
 }
 
+// Components of a path; "." names the folder it is in and is left out, so
+// that every spelling of a folder maps to the same host path (the root's
+// own, which is never removed, included).
 std::vector<std::string> splitComponents(const std::string& p)
 {
     std::vector<std::string> out;
     std::string cur;
+    auto take = [&] {
+        if (!cur.empty() && cur != ".")
+            out.push_back(cur);
+        cur.clear();
+    };
     for (char c : p) {
-        if (c == '/' || c == '\\') {
-            if (!cur.empty())
-                out.push_back(cur);
-            cur.clear();
-        } else {
+        if (c == '/' || c == '\\')
+            take();
+        else
             cur += c;
-        }
     }
-    if (!cur.empty())
-        out.push_back(cur);
+    take();
     return out;
 }
 
@@ -213,6 +217,8 @@ std::string SysFileMapPathStr(const char* pszRuntimePath)
     if (hostPath) {
         // A path the kernel built from the root itself.
         mapped = resolveBelow(root, std::vector<std::string>(parts.begin() + rootParts.size(), parts.end()));
+    } else if (parts.empty()) {
+        mapped = root; // "\\", "." and the like
     } else if (path.find_first_of("\\/") == std::string::npos) {
         // A bare name: the flash root when it is there, else the custom folder.
         mapped = resolveBelow(root, {"ffx0", path});
@@ -521,11 +527,10 @@ int SysDirRead(uintptr_t hDir, char* pszName, SysDirInfo* pInfo)
 int SysDirRemoveTree(const char* pszPath)
 {
     std::string mapped = SysFileMapPathStr(pszPath);
-    // The root itself is never removed.
-    if (!mapped.empty() && mapped != SysGetSimRoot()) {
-        std::error_code ec;
+    // The root itself is never removed, whatever the spelling.
+    std::error_code ec;
+    if (!mapped.empty() && mapped != SysGetSimRoot() && !fs::equivalent(mapped, SysGetSimRoot(), ec))
         fs::remove_all(mapped, ec);
-    }
     return 1;
 }
 

@@ -396,8 +396,23 @@ int32_t SysSockSelect(uint32_t, SysSockFdSet* pRead, SysSockFdSet* pWrite, SysSo
         tv.tv_sec = pTimeout->ulSec;
         tv.tv_usec = pTimeout->ulUsec;
     }
-    return ::select(maxFd + 1, pRead ? &sets[0] : nullptr, pWrite ? &sets[1] : nullptr, pError ? &sets[2] : nullptr,
-                    pTimeout ? &tv : nullptr);
+    int r = ::select(maxFd + 1, pRead ? &sets[0] : nullptr, pWrite ? &sets[1] : nullptr,
+                     pError ? &sets[2] : nullptr, pTimeout ? &tv : nullptr);
+    // As the platform's own sets do, each platform set now holds the ready
+    // sockets only.
+    for (int k = 0; k < 3; ++k) {
+        SysSockFdSet* s = given[k];
+        if (!s)
+            continue;
+        uint32_t ready = 0;
+        for (uint32_t i = 0; i < s->ulPlatformCount; ++i) {
+            int fd = static_cast<int>(s->aulPlatform[i]);
+            if (r > 0 && FD_ISSET(fd, &sets[k]))
+                s->aulPlatform[ready++] = s->aulPlatform[i];
+        }
+        s->ulPlatformCount = ready;
+    }
+    return r;
 }
 
 int SysSockGetHostName(char* pszBuffer, uint32_t ulSize)

@@ -39,7 +39,7 @@ struct SysSockLinger {
 struct SysSockFdSet {
     uint32_t ulCount;
     uint32_t aulIds[64];
-    uint32_t ulPlatformCount; // filled by SysSockSelect
+    uint32_t ulPlatformCount; // filled by SysSockSelect: the ready sockets after the wait
     uint32_t aulPlatform[64];
 };
 
