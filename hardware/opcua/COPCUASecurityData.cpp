@@ -107,7 +107,7 @@ int COPCUASecurityData::save(QDataStream& s)
 {
     s << m_serverCertName;
     for (int index : kStreamOrder)
-        s << qint8(m_flags[index]);
+        s << qint8(m_securityFlags[index]);
     s << qint32(m_trustedClientCerts.size());
     for (const QString& name : m_trustedClientCerts)
         s << name;
@@ -133,7 +133,7 @@ int COPCUASecurityData::load(QDataStream& s)
     for (int index : kStreamOrder) {
         qint8 value = 0;
         s >> value;
-        m_flags[index] = quint8(value);
+        m_securityFlags[index] = quint8(value);
     }
     QStringList trusted;
     if (version >= vp::StreamGate::OpcUaTrustedList) {
@@ -189,17 +189,17 @@ int COPCUASecurityData::load(QDataStream& s)
 
 QByteArray COPCUASecurityData::getPolicyBytes() const
 {
-    return QByteArray(reinterpret_cast<const char*>(m_flags), 6);
+    return QByteArray(reinterpret_cast<const char*>(m_securityFlags), 6);
 }
 
 QByteArray COPCUASecurityData::getAuthBytes() const
 {
-    return QByteArray(reinterpret_cast<const char*>(m_flags) + 6, 3);
+    return QByteArray(reinterpret_cast<const char*>(m_securityFlags) + 6, 3);
 }
 
 QByteArray COPCUASecurityData::getLogBytes() const
 {
-    return QByteArray(reinterpret_cast<const char*>(m_flags) + 9, 3);
+    return QByteArray(reinterpret_cast<const char*>(m_securityFlags) + 9, 3);
 }
 
 void COPCUASecurityData::setPolicyBit(int index, quint8 mask, bool on)
@@ -211,24 +211,24 @@ void COPCUASecurityData::setPolicyBit(int index, quint8 mask, bool on)
     else
         return;
     if (on)
-        m_flags[index] |= mask;
+        m_securityFlags[index] |= mask;
     else
-        m_flags[index] &= quint8(~mask);
+        m_securityFlags[index] &= quint8(~mask);
 }
 
 bool COPCUASecurityData::setVisitorAuth(bool on)
 {
     const quint8 value = on ? 1 : 0;
-    const bool changed = m_flags[VisitorAuth] != value;
-    m_flags[VisitorAuth] = value;
+    const bool changed = m_securityFlags[VisitorAuth] != value;
+    m_securityFlags[VisitorAuth] = value;
     return changed;
 }
 
 bool COPCUASecurityData::setUserAuth(bool on)
 {
     const quint8 value = on ? 1 : 0;
-    const bool changed = m_flags[UserAuth] != value;
-    m_flags[UserAuth] = value;
+    const bool changed = m_securityFlags[UserAuth] != value;
+    m_securityFlags[UserAuth] = value;
     return changed;
 }
 

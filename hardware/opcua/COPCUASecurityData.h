@@ -51,7 +51,7 @@ public:
 
     QString getServerCertName() const { return m_serverCertName; }
     void setServerCertName(const QString& name) { m_serverCertName = name; }
-    quint8 flag(int index) const { return index >= 0 && index < kFlagCount ? m_flags[index] : 0; }
+    quint8 flag(int index) const { return index >= 0 && index < kFlagCount ? m_securityFlags[index] : 0; }
     // Flags 0-5, 6-8 and 9-11: the payloads of download blocks 5, 6 and 8.
     QByteArray getPolicyBytes() const;
     QByteArray getAuthBytes() const;
@@ -62,8 +62,8 @@ public:
     // 1 or 0; true when the value changed.
     bool setVisitorAuth(bool on);
     bool setUserAuth(bool on);
-    bool visitorAuth() const { return m_flags[VisitorAuth] != 0; }
-    bool userAuth() const { return m_flags[UserAuth] != 0; }
+    bool visitorAuth() const { return m_securityFlags[VisitorAuth] != 0; }
+    bool userAuth() const { return m_securityFlags[UserAuth] != 0; }
 
     QStringList getTrustedClientCerts() const { return m_trustedClientCerts; }
     // Appends the name unless it is listed (exact).
@@ -107,7 +107,7 @@ private:
     void findDefaultServerCert();
 
     QString m_serverCertName;
-    quint8 m_flags[kFlagCount] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0};
+    quint8 m_securityFlags[kFlagCount] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0};
     QStringList m_trustedClientCerts;
     QMap<QString, OpcuaUserEntry> m_users;
     QStringList m_userNames;

@@ -2,7 +2,7 @@
 #include "ports/OpcUaBlock.h"
 
 #include <base/Bytes.h>
-#include <base/Crc32.h>
+#include <corefunc/CoreFunc.h>
 
 #include <cstring>
 
@@ -78,7 +78,8 @@ tagOpcuaDownloadBlock MakeOpcuaDownloadBlock(qint32 type, const QByteArray& payl
     tagOpcuaDownloadBlock block;
     block.type = type;
     block.payloadLength = payload.size();
-    block.crc = vp::crc32(payload);
+    block.crc = CoreFunc::CreateCRC32Checksum(reinterpret_cast<const unsigned char*>(payload.constData()),
+                                              quint32(payload.size()));
     block.payload = payload.constData();
     return block;
 }
