@@ -48,7 +48,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -427,6 +429,86 @@ TEST(LdWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
         c.win->copy();
         EXPECT_EQ(hasVars(), c.copies) << c.win->GetWorkWinName().toStdString();
     }
+}
+
+// A declaration typed into the table of an LD window: the diagram shows the
+// variable's new comment, KKS code or address at once, in a program's
+// table as in a block's.
+TEST(LdWorkWin, TheDiagramFollowsADeclarationTypedIntoItsTable)
+{
+    Project p;
+    auto* ladder = qobject_cast<CLDPOU*>(p.b.pouNamed(QStringLiteral("Ladder")));
+    ASSERT_NE(ladder, nullptr);
+    ASSERT_TRUE(ldtest::buildSyncedBody(ladder, {QStringLiteral("x => x")}));
+    struct Row {
+        const char* window;
+        int table;  // the block's table of that number; -1 the program's
+        const char* var;
+        int column;
+        const char* typed;
+        int kind;  // the element on the variable
+    };
+    const Row rows[] = {
+        {"Rung", -1, "a", vp::varcol::Comment, "启动", LDContact},
+        {"Rung", -1, "a", vp::varcol::Comment, "start", LDOutput},
+        {"Rung", -1, "y", vp::varcol::KKS, "K-Y", LDOutput},
+        {"Rung", -1, "a", vp::varcol::Address, "%MX0.0", LDContact},
+        {"Ladder", 0, "x", vp::varcol::Comment, "enable", LDContact},
+    };
+    auto shown = [](const CLDOperandElement* e, int column) {
+        return column == vp::varcol::Comment ? e->GetCommentText()
+               : column == vp::varcol::KKS   ? e->GetKKSText()
+                                             : e->GetAddressText();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        const QString name = QLatin1String(row.window);
+        p.win->doNewWorkWin(name, 20, vp::PouLang::LD);
+        auto* ld = qobject_cast<CLdWorkWin*>(p.win->FindRegisteredWorkWin(name));
+        ASSERT_NE(ld, nullptr);
+        ASSERT_EQ(p.win->GetCurWorkWin(), ld);
+        auto* pou = qobject_cast<CLDPOU*>(ld->getPou());
+        ASSERT_NE(pou, nullptr);
+        CVarBaseView* table = nullptr;
+        if (row.table < 0) {
+            table = qobject_cast<CGlobalVarView*>(ld->getVarView());
+        } else if (auto* locals = qobject_cast<CLocaldbView*>(ld->getVarView())) {
+            locals->tabWidget()->setCurrentIndex(row.table);
+            table = locals->table(row.table);
+        }
+        ASSERT_NE(table, nullptr);
+        const int at = table->rowOfVar(QLatin1String(row.var));
+        ASSERT_GE(at, 0);
+        const QModelIndex cell = table->model()->index(at, row.column);
+        table->scrollTo(cell);
+        table->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        // The cell clicked, then F2 opens its editor.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(cell).center());
+        ASSERT_EQ(table->currentIndex(), cell);
+        QTest::keyClick(table, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr; }, 10000))
+            << "no editor opened on the cell";
+        editor->selectAll();
+        const QString typed = QString::fromUtf8(row.typed);
+        if (typed.toLatin1() == row.typed) {
+            QTest::keyClicks(editor, typed);
+        } else {
+            // Chinese comes through the input method.
+            QInputMethodEvent composed;
+            composed.setCommitString(typed);
+            QApplication::sendEvent(editor, &composed);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(table->cellText(at, row.column), typed) << "the table took the text";
+        auto* e = qobject_cast<CLDOperandElement*>(ldtest::findElement(pou, row.kind, QLatin1String(row.var)));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(shown(e, row.column), typed);
+    }
+    EXPECT_FALSE(vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_ld_follows_table")).isEmpty());
 }
 
 TEST(CfcWorkWin, UndoOnATablePageGoesToTheTableAndInTheChartToTheChart)
