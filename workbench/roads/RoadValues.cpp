@@ -84,10 +84,11 @@ bool throughDialog(Road& road, QWidget* main, const QString& value, const QStrin
 }
 
 // Waits for reads made after the step before, then for the value shown.
-bool shows(Road& road, QWidget* main, const QString& value)
+void shows(Road& road, QWidget* main, const QString& value, const QString& what)
 {
     roads::waitReads(road, 1);
-    return road.waitFor([&] { return roads::inlineValue(main, kVar) == value; });
+    const bool shown = road.waitFor([&] { return roads::inlineValue(main, kVar) == value; });
+    road.check(shown, QStringLiteral("%1 (%2 shows \"%3\")").arg(what, kVar, roads::inlineValue(main, kVar)));
 }
 
 }  // namespace
@@ -104,15 +105,13 @@ VP_ROAD(enum_values)
     QString refused;
     road.check(throughDialog(road, main, QStringLiteral("Auto"), QStringLiteral("写入"), &refused),
                QStringLiteral("the write dialog takes Auto for %1 (%2)").arg(kVar, refused));
-    road.check(shows(road, main, QStringLiteral("Auto")),
-               QStringLiteral("%1 reads back Auto (shows \"%2\")").arg(kVar, roads::inlineValue(main, kVar)));
+    shows(road, main, QStringLiteral("Auto"), QStringLiteral("%1 reads back Auto").arg(kVar));
     road.shot(QStringLiteral("auto_written"));
 
     refused.clear();
     road.check(throughDialog(road, main, QStringLiteral("0"), QStringLiteral("写入"), &refused),
                QStringLiteral("the write dialog takes 0, Manual's number, for %1 (%2)").arg(kVar, refused));
-    road.check(shows(road, main, QStringLiteral("Manual")),
-               QStringLiteral("%1 reads back Manual (shows \"%2\")").arg(kVar, roads::inlineValue(main, kVar)));
+    shows(road, main, QStringLiteral("Manual"), QStringLiteral("%1 reads back Manual").arg(kVar));
 
     // A number that is no value of ModeE is refused, and nothing is written.
     refused.clear();
@@ -138,15 +137,13 @@ VP_ROAD(preset_values)
     road.check(roads::inlineValue(main, kVar) == QStringLiteral("Manual"),
                QStringLiteral("a preset alone writes nothing (%1 shows \"%2\")").arg(kVar, roads::inlineValue(main, kVar)));
     road.menu({QStringLiteral("在线"), QStringLiteral("写入变量")});
-    road.check(shows(road, main, QStringLiteral("Auto")),
-               QStringLiteral("写入变量 writes the preset Auto (%1 shows \"%2\")").arg(kVar, roads::inlineValue(main, kVar)));
+    shows(road, main, QStringLiteral("Auto"), QStringLiteral("写入变量 writes the preset Auto"));
     road.shot(QStringLiteral("preset_written"));
 
     road.check(throughDialog(road, main, QStringLiteral("Manual"), QStringLiteral("预置")),
                QStringLiteral("the write dialog presets Manual for %1").arg(kVar));
     road.menu({QStringLiteral("在线"), QStringLiteral("强制变量")});
-    road.check(shows(road, main, QStringLiteral("Manual")),
-               QStringLiteral("强制变量 forces the preset Manual (%1 shows \"%2\")").arg(kVar, roads::inlineValue(main, kVar)));
+    shows(road, main, QStringLiteral("Manual"), QStringLiteral("强制变量 forces the preset Manual"));
     QString list;
     road.onDialog([](QWidget* w) { return w->inherits("CDlgForceVarList"); }, [&road, &list](QWidget* dialog) {
         for (QTableWidget* table : dialog->findChildren<QTableWidget*>())
@@ -161,7 +158,6 @@ VP_ROAD(preset_values)
     road.requireDialogsDone(QStringLiteral("the force list"));
     road.check(list.contains(kVar) && list.contains(QStringLiteral("Manual")),
                QStringLiteral("the force list holds %1 = Manual (%2)").arg(kVar, list));
-    road.menu({QStringLiteral("在线"), QStringLiteral("全部释放")});
     roads::leaveSimulation(road);
 }
 
