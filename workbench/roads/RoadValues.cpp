@@ -212,4 +212,32 @@ VP_ROAD(compile_key_after_dialog)
     road.check(compiledBy(road, Qt::Key_F11), QStringLiteral("F11 right after the dialog compiles"));
     road.check(compiledBy(road, Qt::Key_F11), QStringLiteral("F11 once more compiles"));
     road.shot(QStringLiteral("compiled"));
+
+    // The modeless find dialog has the keyboard: F11 compiles there too, and
+    // once it is closed, in the main window again.
+    road.menu({QStringLiteral("编辑"), QStringLiteral("查找")});
+    QWidget* find = nullptr;
+    road.waitUntil([&find] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("CDlgFind") && w->isVisible())
+                find = w;
+        return find != nullptr;
+    },
+                   QStringLiteral("编辑 → 查找 shows the find dialog"));
+    auto* text = find->findChild<QLineEdit*>();
+    road.require(text != nullptr, QStringLiteral("the find dialog has its text field"));
+    road.click(text, text->rect().center());
+    road.waitUntil([text] { return QApplication::focusWidget() == text; },
+                   QStringLiteral("the keyboard is in the find dialog's text field"));
+    road.check(compiledBy(road, Qt::Key_F11), QStringLiteral("F11 in the modeless find dialog compiles"));
+    road.clickButton(find, QStringLiteral("取消"));
+    // The compile focused the main window meanwhile: the keyboard goes back
+    // there.
+    road.require(road.waitFor([&road] {
+        return road.main()->isActiveWindow() && QApplication::focusWidget() &&
+               QApplication::focusWidget()->window() == road.main();
+    }),
+                 QStringLiteral("the keyboard is back in the main window when the find dialog closes (it is at %1)")
+                     .arg(focusName()));
+    road.check(compiledBy(road, Qt::Key_F11), QStringLiteral("F11 after the find dialog compiles"));
 }
