@@ -104,7 +104,7 @@ bool CEditorApplication::notify(QObject* receiver, QEvent* event)
 
 QWidget* CEditorApplication::WindowAfterClose(QWidget* closed, QWidget* mainWin)
 {
-    if (!closed || !closed->isWindow() || !qobject_cast<QDialog*>(closed))
+    if (!closed || !closed->isWindow() || !qobject_cast<QDialog*>(closed) || QCoreApplication::closingDown())
         return nullptr;
     QWidget* next = activeModalWidget();
     if (!next || next == closed)

@@ -1111,7 +1111,7 @@ bool COnlineContainer::ReadVarValues(const QList<CBaseDB*>& vars, QStringList& v
         for (int i = 0; i < vars.size() && r.ok(); ++i) {
             const quint8 readable = r.u8();
             const QByteArray bytes = readable ? r.bytes(addresses.at(i).size) : QByteArray();
-            values << (readable ? vp::online::decodeValue(*vars.at(i), bytes, kDecimal) : QString());
+            values << (readable ? vp::online::decodeValue(vars.at(i)->GetTypeID(), bytes, kDecimal) : QString());
         }
         ok = r.ok() && values.size() == vars.size();
         if (!ok)

@@ -180,7 +180,7 @@ public:
     // releases every force when none remain.
     bool ReleaseVars(const QList<CBaseDB*>& vars) override;
     // Defines a list of these variables and reads it once: one text per
-    // variable, numbers in decimal ("" for one the target could not read).
+    // variable, numbers in decimal, an enumeration's too ("" for one the target could not read).
     // The monitoring list is defined again afterwards.
     bool ReadVarValues(const QList<CBaseDB*>& vars, QStringList& values);
     // Reads the controller's force list and shows the forced variables.
