@@ -58,57 +58,14 @@ QModelIndex cell(QTreeView* table, const QString& variable, const QString& colum
     return QModelIndex();
 }
 
-// Double click on the first place the word stands in the ST text.
+// Double click on the first place the word is assigned in the ST text.
 void doubleClickWord(Road& road, QsciScintilla* text, const QString& word)
 {
-    int line = -1;
-    int index = -1;
-    const QStringList lines = text->text().split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size() && line < 0; ++i) {
-        const int at = lines.at(i).indexOf(word + QStringLiteral(" :="));
-        if (at >= 0) {
-            line = i;
-            index = at;
-        }
-    }
-    road.require(line >= 0, QStringLiteral("the ST text holds %1").arg(word));
-    text->ensureLineVisible(line);
-    const long pos = text->positionFromLineIndex(line, index + 1);
-    const int x = int(text->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
-    const int y = int(text->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) +
-                  text->fontMetrics().height() / 2;
-    road.doubleClick(text->viewport(), QPoint(x, y));
+    roads::doubleClickText(road, text, word + QStringLiteral(" :="));
 }
 
-// The value the ST editor shows inline for the variable ("Counter=75").
-QString inlineValue(QWidget* window, const QString& variable)
-{
-    auto* text = window ? window->findChild<CSTTextEdit*>() : nullptr;
-    if (!text)
-        return QString();
-    const QRegularExpression value(QStringLiteral("\\b%1=(\\S+)").arg(variable));
-    for (const QString& line : text->lineValues()) {
-        const QRegularExpressionMatch m = value.match(line);
-        if (m.hasMatch())
-            return m.captured(1);
-    }
-    return QString();
-}
-
-// Waits until the online container has read the values n times more (its
-// signal after each read): what the editors show next comes from reads made
-// after the step before, while the task ran on.
-void waitReads(Road& road, int n)
-{
-    COnlineContainer* online = COnlineContainer::GetInstance();
-    road.require(online != nullptr, QStringLiteral("the online container"));
-    int seen = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(online, &COnlineContainer::SignalRefreshOnlineValue, [&seen] { ++seen; });
-    const bool read = road.waitFor([&seen, n] { return seen >= n; });
-    QObject::disconnect(counting);
-    road.require(read, QStringLiteral("the online values are read %1 times more").arg(n));
-}
+using roads::inlineValue;
+using roads::waitReads;
 
 // Marks the variable forcible in the POU's table, compiles, simulates and
 // runs the sample.

@@ -4,7 +4,10 @@
 #include <sfc/CSFCView.h>
 #include <sfc/SFCLogic.h>
 
+#include <iectextedit/CSTTextEdit.h>
 #include <online/COnlineContainer.h>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -19,6 +22,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTableWidget>
@@ -182,6 +186,54 @@ QStringList syntaxLines(Road& road)
                 lines << cells.join(QStringLiteral(" | "));
             }
     return lines;
+}
+
+void doubleClickText(Road& road, QsciScintilla* text, const QString& what)
+{
+    road.require(text != nullptr, QStringLiteral("an ST text to double click in"));
+    int line = -1;
+    int index = -1;
+    const QStringList lines = text->text().split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size() && line < 0; ++i) {
+        const int at = lines.at(i).indexOf(what);
+        if (at >= 0) {
+            line = i;
+            index = at;
+        }
+    }
+    road.require(line >= 0, QStringLiteral("the ST text holds %1").arg(what));
+    text->ensureLineVisible(line);
+    const long pos = text->positionFromLineIndex(line, index + 1);
+    const int x = int(text->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
+    const int y = int(text->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) +
+                  text->fontMetrics().height() / 2;
+    road.doubleClick(text->viewport(), QPoint(x, y));
+}
+
+QString inlineValue(QWidget* window, const QString& variable)
+{
+    auto* text = window ? window->findChild<CSTTextEdit*>() : nullptr;
+    if (!text)
+        return QString();
+    const QRegularExpression value(QStringLiteral("\\b%1=(\\S+)").arg(variable));
+    for (const QString& line : text->lineValues()) {
+        const QRegularExpressionMatch m = value.match(line);
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return QString();
+}
+
+void waitReads(Road& road, int n)
+{
+    COnlineContainer* online = COnlineContainer::GetInstance();
+    road.require(online != nullptr, QStringLiteral("the online container"));
+    int seen = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(online, &COnlineContainer::SignalRefreshOnlineValue, [&seen] { ++seen; });
+    const bool read = road.waitFor([&seen, n] { return seen >= n; });
+    QObject::disconnect(counting);
+    road.require(read, QStringLiteral("the online values are read %1 times more").arg(n));
 }
 
 QString compile(Road& road)

@@ -12,6 +12,7 @@ class CSFCElement;
 class QGraphicsView;
 class QTabWidget;
 class QWidget;
+class QsciScintilla;
 
 namespace roads {
 
@@ -53,6 +54,17 @@ void leaveSimulation(vp::road::Road& road);
 void drag(vp::road::Road& road, QWidget* widget, const QPoint& from, const QPoint& to);
 // The lines the syntax check window lists now.
 QStringList syntaxLines(vp::road::Road& road);
+
+// A double click on the first place the text stands in the ST text (one
+// character into it).
+void doubleClickText(vp::road::Road& road, QsciScintilla* text, const QString& what);
+// The value the ST editor of the window shows inline for the variable
+// ("Counter=75" gives 75); "" when it shows none.
+QString inlineValue(QWidget* window, const QString& variable);
+// Waits until the online container has read the values n times more (its
+// signal after each read): what the editors show next comes from reads made
+// after the step before, while the task ran on.
+void waitReads(vp::road::Road& road, int n);
 
 // The elements of the SFC chart the view shows, in flow order (read to find
 // where to click).

@@ -6,6 +6,7 @@
 #include <projdata/CAppGlobalFunc.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QKeyEvent>
 
 CEditorApplication::CEditorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -91,7 +92,26 @@ bool CEditorApplication::notify(QObject* receiver, QEvent* event)
     bool result = false;
     if (HandleGlobalKey(event, m_mainWin, &result))
         return result;
-    return QApplication::notify(receiver, event);
+    if (event->type() != QEvent::Hide || event->spontaneous() || !receiver->isWidgetType())
+        return QApplication::notify(receiver, event);
+    auto* closed = static_cast<QWidget*>(receiver);
+    const bool wasActive = closed->isActiveWindow();
+    result = QApplication::notify(receiver, event);
+    if (QWidget* next = wasActive || !activeWindow() ? WindowAfterClose(closed, m_mainWin) : nullptr)
+        next->activateWindow();
+    return result;
+}
+
+QWidget* CEditorApplication::WindowAfterClose(QWidget* closed, QWidget* mainWin)
+{
+    if (!closed || !closed->isWindow() || !qobject_cast<QDialog*>(closed) || QCoreApplication::closingDown())
+        return nullptr;
+    QWidget* next = activeModalWidget();
+    if (!next || next == closed)
+        next = closed->parentWidget() ? closed->parentWidget()->window() : mainWin;
+    if (!next || next == closed || !next->isVisible())
+        next = mainWin;
+    return next && next != closed && next->isVisible() && !next->isActiveWindow() ? next : nullptr;
 }
 
 void CEditorApplication::onApplicationStateChanged(Qt::ApplicationState state)

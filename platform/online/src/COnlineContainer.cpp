@@ -933,19 +933,45 @@ bool COnlineContainer::Prepare(QList<PreparedValue>& list, CBaseDB* var, const Q
         return false;
     }
     const int size = var->GetTypeID() == vp::TypeId::String ? p.address.size : vp::online::wireSize(var->GetTypeID());
-    if (!vp::online::encodeValue(var->GetTypeID(), size, value, p.bytes, &error)) {
+    if (!vp::online::encodeValue(*var, size, value, p.bytes, &error)) {
         Report(QStringLiteral("%1：%2").arg(var->GetName(), error));
         return false;
     }
     p.var = var;
     p.text = value;
-    for (PreparedValue& old : list)
-        if (old.var == var) {
-            old = p;
-            return true;
-        }
-    list << p;
+    Merge(list, p);
     return true;
+}
+
+void COnlineContainer::Merge(QList<PreparedValue>& list, const PreparedValue& value)
+{
+    for (PreparedValue& old : list)
+        if (old.var == value.var) {
+            old = value;
+            return;
+        }
+    list << value;
+}
+
+bool COnlineContainer::PresetValue(CBaseDB* var, const QString& value)
+{
+    if (!var)
+        return false;
+    if (value.trimmed().isEmpty()) {
+        for (int i = m_presets.size() - 1; i >= 0; --i)
+            if (m_presets.at(i).var == var)
+                m_presets.removeAt(i);
+        return true;
+    }
+    return Prepare(m_presets, var, value);
+}
+
+QString COnlineContainer::PresetValueOf(const CBaseDB* var) const
+{
+    for (const PreparedValue& p : m_presets)
+        if (p.var && p.var.data() == var)
+            return p.text;
+    return QString();
 }
 
 bool COnlineContainer::PrepareWriteValue(CBaseDB* var, const QString& value)
@@ -964,16 +990,21 @@ bool COnlineContainer::PrepareForceValue(CBaseDB* var, const QString& value)
     return Prepare(m_forces, var, value);
 }
 
-bool COnlineContainer::WriteVars(bool, bool keep)
+bool COnlineContainer::WriteVars(bool all, bool keep)
 {
     if (!isOnline(m_state)) {
         Report(QStringLiteral("写入失败：没有在线"));
         return false;
     }
+    QList<PreparedValue> writes = m_writes;
+    if (all)
+        for (const PreparedValue& p : qAsConst(m_presets))
+            if (p.var)
+                Merge(writes, p);
     ByteWriter w;
     w.u32le(0);
     quint32 count = 0;
-    for (const PreparedValue& p : qAsConst(m_writes)) {
+    for (const PreparedValue& p : qAsConst(writes)) {
         if (!p.var)
             continue;
         w.bytes(p.address.descriptor).bytes(p.bytes);
@@ -987,6 +1018,8 @@ bool COnlineContainer::WriteVars(bool, bool keep)
     const bool ok = Request(Service::WriteVar, w.data(), nullptr, QStringLiteral("写入变量"));
     if (ok && !keep)
         m_writes.clear();
+    if (ok && all)
+        m_presets.clear();
     return ok;
 }
 
@@ -1007,19 +1040,45 @@ QByteArray COnlineContainer::ForceListRequest() const
     return pairs ? w.take() : QByteArray();
 }
 
-bool COnlineContainer::ForceVars(bool)
+bool COnlineContainer::ForceVars(bool all)
 {
     if (!isOnline(m_state)) {
         Report(QStringLiteral("强制失败：没有在线"));
         return false;
+    }
+    const QList<PreparedValue> before = m_forces;
+    QList<PreparedValue> used;
+    if (all) {
+        for (const PreparedValue& p : qAsConst(m_presets)) {
+            if (!p.var)
+                continue;
+            // What the program would overwrite, or a function's local,
+            // is not forced: said, and left preset.
+            if (!p.var->IsForcible()) {
+                Report(QStringLiteral("%1：变量没有设置为可强制").arg(p.var->GetName()));
+                continue;
+            }
+            if (p.address.forceMark.isEmpty()) {
+                Report(QStringLiteral("%1：函数的局部变量不能强制").arg(p.var->GetName()));
+                continue;
+            }
+            Merge(m_forces, p);
+            used << p;
+        }
     }
     const QByteArray request = ForceListRequest();
     if (request.isEmpty()) {
         Report(QStringLiteral("没有要强制的变量值"));
         return false;
     }
-    if (!Request(Service::ForceVariables, request, nullptr, QStringLiteral("强制变量")))
+    if (!Request(Service::ForceVariables, request, nullptr, QStringLiteral("强制变量"))) {
+        m_forces = before;
         return false;
+    }
+    for (const PreparedValue& p : qAsConst(used))
+        for (int i = m_presets.size() - 1; i >= 0; --i)
+            if (m_presets.at(i).var == p.var)
+                m_presets.removeAt(i);
     for (const PreparedValue& p : qAsConst(m_forces))
         if (p.var)
             p.var->SetManu(true);
@@ -1514,6 +1573,7 @@ void COnlineContainer::OnProjectClose()
         Leave(true);
     m_writes.clear();
     m_forces.clear();
+    m_presets.clear();
     m_simTarget = false;
 }
 
@@ -1653,7 +1713,7 @@ bool COnlineContainer::RefreshOnlineValues()
             break;
         if (!entry.var)
             continue;
-        const QString value = readable ? vp::online::decodeValue(entry.var->GetTypeID(), bytes, base) : QString();
+        const QString value = readable ? vp::online::decodeValue(*entry.var, bytes, base) : QString();
         entry.var->SetOnlineValue(value);
         // A record the editors gave up meanwhile is gone from the station.
         CArrayMonitorInfo* record = nullptr;

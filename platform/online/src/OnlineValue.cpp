@@ -3,6 +3,9 @@
 #include <base/Bytes.h>
 #include <base/Local8.h>
 #include <corefunc/CoreFunc.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CBaseType.h>
 #include <projdata/VpCodes.h>
 
 #include <QDateTime>
@@ -228,6 +231,46 @@ bool encodeValue(qint8 t, int size, const QString& text, QByteArray& out, QStrin
     }
     }
     out = w.take();
+    return true;
+}
+
+QString decodeValue(const CBaseDB& var, const QByteArray& bytes, int numberBase)
+{
+    const qint8 t = var.GetTypeID();
+    const CEnumType* type = t == TypeId::Enum ? CAppGlobalFunc::LookupEnumType(var.GetType()) : nullptr;
+    if (!type || bytes.size() < wireSize(t))
+        return decodeValue(t, bytes, numberBase);
+    ByteReader r(bytes);
+    const int value = r.i16le();
+    QString name;
+    return type->LookupName(value, name) ? name : QString::number(value);
+}
+
+bool encodeValue(const CBaseDB& var, int size, const QString& text, QByteArray& out, QString* error)
+{
+    const qint8 t = var.GetTypeID();
+    const CEnumType* type = t == TypeId::Enum ? CAppGlobalFunc::LookupEnumType(var.GetType()) : nullptr;
+    if (!type)
+        return encodeValue(t, size, text, out, error);
+    out.clear();
+    QString s = text.trimmed();
+    const int hash = s.indexOf(QLatin1Char('#'));
+    if (hash > 0 && s.left(hash).trimmed().compare(type->GetName(), Qt::CaseInsensitive) == 0)
+        s = s.mid(hash + 1).trimmed();
+    int value = 0;
+    QString name;
+    if (!type->LookupValue(s, value)) {
+        // A number counts when the enumeration has a value of it.
+        QByteArray number;
+        if (!encodeValue(TypeId::Enum, size, s, number) || !type->LookupName(ByteReader(number).i16le(), name)) {
+            if (error)
+                *error = QStringLiteral("不是%1类型的值").arg(type->GetName());
+            return false;
+        }
+        out = number;
+        return true;
+    }
+    out = ByteWriter().i16le(qint16(value)).take();
     return true;
 }
 

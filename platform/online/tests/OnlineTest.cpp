@@ -61,7 +61,7 @@ bool testAddress(CBaseDB* var, vp::online::VarAddress& out, QString&)
     int size = 0;
     switch (var->GetTypeID()) {
     case vp::TypeId::Bool: size = 1; break;
-    case vp::TypeId::Int: size = 2; break;
+    case vp::TypeId::Int: case vp::TypeId::Enum: size = 2; break;
     case vp::TypeId::Real: size = 4; break;
     case vp::TypeId::String: size = static_cast<CStringDB*>(var)->GetCapacity(); break;
     default: size = 4; break;
@@ -128,7 +128,9 @@ struct Fixture {
 
     Fixture()
     {
-        builder.group(QStringLiteral("G"), QStringLiteral("VAR_GLOBAL b : BOOL; i : INT; r : REAL; s : STRING(10); END_VAR"))
+        builder.type(QStringLiteral("TYPE ModeE : (Manual, Auto, Fault := 7); END_TYPE"))
+            .group(QStringLiteral("G"),
+                   QStringLiteral("VAR_GLOBAL b : BOOL; i : INT; r : REAL; s : STRING(10); m : ModeE; END_VAR"))
             .pou(QStringLiteral("PROGRAM Main VAR n : INT; END_VAR"), QStringLiteral("n := n + 1;"))
             .task(QStringLiteral("Fast"), vp::TaskType::Cyclic, 10000, {QStringLiteral("Main")});
         EXPECT_TRUE(builder.ok()) << builder.errors().join(QLatin1Char('\n')).toStdString();
@@ -1210,6 +1212,128 @@ TEST(OnlineOperations, ReleaseOfChosenForces)
     EXPECT_EQ(f.link->services(), QList<quint16>({Service::ReleaseVariables}));
     EXPECT_TRUE(f.c->ForcedVarNames().isEmpty());
     EXPECT_FALSE(b->GetManu());
+}
+
+// A variable of an enumeration takes the names of its values (alone, with
+// the type, any case) and the numbers of its values, and shows the name of
+// the value it holds (the number when the enumeration has no such value).
+TEST(OnlineOperations, EnumerationValuesByName)
+{
+    Fixture f;
+    CBaseDB* m = f.var(QStringLiteral("m"));
+    ASSERT_EQ(m->GetTypeID(), vp::TypeId::Enum);
+    f.monitor(m, 6);
+    ASSERT_EQ(f.c->GoOnline(), 1);
+    struct Case {
+        const char* text;
+        const char* bytes;  // hex, "" refused
+    };
+    const Case cases[] = {
+        {"Auto", "0100"}, {"auto", "0100"}, {"ModeE#Fault", "0700"}, {"MODEE#manual", "0000"},
+        {"7", "0700"},    {"1", "0100"},    {"2", ""},               {"Idle", ""},
+        {"Other#Auto", ""}, {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        f.link->clearRecords();
+        GeneralOutput out;
+        const bool taken = f.c->PrepareWriteValue(m, QString::fromUtf8(c.text));
+        ASSERT_EQ(taken, *c.bytes != 0);
+        if (!taken) {
+            EXPECT_TRUE(out.contains(QStringLiteral("m：")));
+            continue;
+        }
+        ASSERT_TRUE(f.c->WriteVars(false, false));
+        vp::ByteReader r(f.link->lastArgs(Service::WriteVar));
+        EXPECT_EQ(r.u32le(), 1u);
+        const QByteArray entry = f.link->lastArgs(Service::WriteVar).mid(4);
+        EXPECT_EQ(entry.right(2).toHex(), QByteArray(c.bytes));
+    }
+    const struct {
+        const char* bytes;
+        const char* shown;
+    } reads[] = {{"0100", "Auto"}, {"0700", "Fault"}, {"0000", "Manual"}, {"0300", "3"}, {"ffff", "-1"}};
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.bytes);
+        f.link->replyOnce(Service::ReadVarList, readReply(6, 0, {readable(QByteArray::fromHex(read.bytes))}));
+        ASSERT_TRUE(f.c->RefreshOnlineValues());
+        EXPECT_EQ(m->GetOnlineValue(), QString::fromUtf8(read.shown));
+    }
+}
+
+// Presets wait for the menu's Write and Force: the dialog's own write and
+// force leave them; Write sends them with the prepared values and uses them
+// up; Force adds those of forcible variables to the force list (the others
+// stay preset, said); a refused force keeps the list and the presets.
+TEST(OnlineOperations, PresetsForTheMenuWriteAndForce)
+{
+    Fixture f;
+    CBaseDB* i = f.var(QStringLiteral("i"));
+    CBaseDB* b = f.var(QStringLiteral("b"));
+    CBaseDB* m = f.var(QStringLiteral("m"));
+    i->SetOffset(2);
+    b->SetOffset(0);
+    m->SetOffset(6);
+    b->SetNeedForce(true);
+    m->SetNeedForce(true);
+    ASSERT_EQ(f.c->GoOnline(), 1);
+    {
+        GeneralOutput out;
+        EXPECT_FALSE(f.c->PresetValue(m, QStringLiteral("Idle")));
+        EXPECT_TRUE(out.contains(QStringLiteral("不是ModeE类型的值")));
+    }
+    ASSERT_TRUE(f.c->PresetValue(m, QStringLiteral("Fault")));
+    ASSERT_TRUE(f.c->PresetValue(m, QStringLiteral("Auto")));  // replaces Fault
+    ASSERT_TRUE(f.c->PresetValue(i, QStringLiteral("300")));
+    EXPECT_EQ(f.c->PresetValueOf(m), QStringLiteral("Auto"));
+
+    // The dialog's write: only its own value.
+    ASSERT_TRUE(f.c->PrepareWriteValue(b, QStringLiteral("TRUE")));
+    ASSERT_TRUE(f.c->WriteVars(false, false));
+    EXPECT_EQ(vp::ByteReader(f.link->lastArgs(Service::WriteVar)).u32le(), 1u);
+    EXPECT_EQ(f.c->PresetValueOf(m), QStringLiteral("Auto"));
+
+    // The menu's write: every preset, once.
+    f.link->clearRecords();
+    ASSERT_TRUE(f.c->WriteVars(true, false));
+    vp::ByteWriter written;
+    written.u32le(2);
+    written.u16le(vp::Area::Memory).u32le(6).u32le(2).u16le(1);
+    written.u16le(vp::Area::Memory).u32le(2).u32le(2).u16le(300);
+    EXPECT_EQ(f.link->lastArgs(Service::WriteVar).toHex().toStdString(), written.data().toHex().toStdString());
+    EXPECT_EQ(f.c->PresetValueOf(m), QString());
+    {
+        GeneralOutput out;
+        EXPECT_FALSE(f.c->WriteVars(true, false));
+        EXPECT_TRUE(out.contains(QStringLiteral("没有要写入的变量值")));
+    }
+
+    // The menu's force: the forcible presets join the force list.
+    ASSERT_TRUE(f.c->PresetValue(m, QStringLiteral("Fault")));
+    ASSERT_TRUE(f.c->PresetValue(i, QStringLiteral("5")));
+    f.link->replyOnce(Service::ForceVariables, FakeLink::error(70));
+    EXPECT_FALSE(f.c->ForceVars(true));
+    EXPECT_TRUE(f.c->ForcedVarNames().isEmpty());
+    EXPECT_EQ(f.c->PresetValueOf(m), QStringLiteral("Fault"));
+    f.link->clearRecords();
+    GeneralOutput out;
+    ASSERT_TRUE(f.c->ForceVars(true));
+    EXPECT_EQ(f.c->ForcedVarNames(), QStringList({QStringLiteral("m")}));
+    EXPECT_TRUE(out.contains(QStringLiteral("i：变量没有设置为可强制")));
+    EXPECT_TRUE(m->GetManu());
+    EXPECT_EQ(f.c->PresetValueOf(m), QString());
+    EXPECT_EQ(f.c->PresetValueOf(i), QStringLiteral("5"));
+    vp::ByteReader forced(f.link->lastArgs(Service::ForceVariables));
+    EXPECT_EQ(forced.u16le(), 1u);
+    EXPECT_EQ(forced.u32le(), 1u);
+    // The dialog's force of b keeps i preset, and m forced.
+    ASSERT_TRUE(f.c->PrepareForceValue(b, QStringLiteral("TRUE")));
+    ASSERT_TRUE(f.c->ForceVars(false));
+    EXPECT_EQ(f.c->ForcedVarNames(), QStringList({QStringLiteral("m"), QStringLiteral("b")}));
+    EXPECT_EQ(f.c->PresetValueOf(i), QStringLiteral("5"));
+    // An empty value takes a preset back.
+    ASSERT_TRUE(f.c->PresetValue(i, QString()));
+    EXPECT_EQ(f.c->PresetValueOf(i), QString());
 }
 
 // One read of a list of chosen variables: numbers in decimal, "" for what

@@ -486,6 +486,12 @@ bool CAppGlobalFunc::IsEnumConst(const QString& name, int& value, QString* typeN
     return false;
 }
 
+const CEnumType* CAppGlobalFunc::LookupEnumType(const QString& typeName)
+{
+    CStation* station = GetStation();
+    return station ? qobject_cast<const CEnumType*>(findType(station, typeName.trimmed())) : nullptr;
+}
+
 bool CAppGlobalFunc::CheckEnumInitValue(const QString& typeName, const QString& initValue)
 {
     const QString init = initValue.trimmed();

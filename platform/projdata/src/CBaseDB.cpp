@@ -214,6 +214,14 @@ CBaseDB* CBaseDB::GetParentDB() const
     return qobject_cast<CBaseDB*>(parent());
 }
 
+bool CBaseDB::IsForcible() const
+{
+    if (m_needForce)
+        return true;
+    const CBaseDB* parent = GetParentDB();
+    return parent && parent->inherits("CArrayDB") && parent->GetNeedForce();
+}
+
 bool CBaseDB::HasMemberForced() const
 {
     return m_manual;

@@ -218,6 +218,17 @@ bool CEnumType::LookupValue(const QString& name, int& value) const
     return false;
 }
 
+bool CEnumType::LookupName(int value, QString& name) const
+{
+    for (int i = 0; i < m_values.size(); ++i) {
+        if (ValueAt(i) == value) {
+            name = m_values.at(i)->GetName();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CEnumType::AddValue(const QString& name, const QString& explicitValue, const QString& comment)
 {
     int unused = 0;

@@ -98,6 +98,16 @@ bool CBaseOnlineContainer::ForceVars(bool)
     return false;
 }
 
+bool CBaseOnlineContainer::PresetValue(CBaseDB*, const QString&)
+{
+    return false;
+}
+
+QString CBaseOnlineContainer::PresetValueOf(const CBaseDB*) const
+{
+    return QString();
+}
+
 bool CBaseOnlineContainer::ReleaseVars(const QList<CBaseDB*>&)
 {
     return false;

@@ -19,7 +19,7 @@
 
 namespace {
 
-enum Operation { kWrite, kForce, kRelease };
+enum Operation { kWrite, kForce, kRelease, kPreset };
 
 CBaseOnlineContainer* container()
 {
@@ -31,18 +31,6 @@ bool structured(const CBaseDB* var)
 {
     const int id = var->GetTypeID();
     return id == vp::TypeId::Array || id == vp::TypeId::Struct || id == vp::TypeId::FBInstance;
-}
-
-// A force holds only where the compiled program guards the variable's
-// assignments with its force mark: variables marked forcible, and the
-// elements of an array marked so. Any other force would be taken by the
-// controller and overwritten by the next assignment.
-bool forcible(const CBaseDB* var)
-{
-    if (var->GetNeedForce())
-        return true;
-    const CBaseDB* parent = var->GetParentDB();
-    return parent && parent->inherits("CArrayDB") && parent->GetNeedForce();
 }
 
 // The variable's name as the user reads it: its members' path up to the
@@ -89,6 +77,8 @@ void CDlgWriteVar::build()
     m_type->setObjectName(QStringLiteral("type"));
     m_online = new QLabel(this);
     m_online->setObjectName(QStringLiteral("onlineValue"));
+    m_presetValue = new QLabel(this);
+    m_presetValue->setObjectName(QStringLiteral("presetValue"));
     m_boolValue = new QComboBox(this);
     m_boolValue->setObjectName(QStringLiteral("boolValue"));
     m_boolValue->addItems({QStringLiteral("TRUE"), QStringLiteral("FALSE")});
@@ -106,6 +96,7 @@ void CDlgWriteVar::build()
     form->addRow(QStringLiteral("变量:"), m_name);
     form->addRow(QStringLiteral("类型:"), m_type);
     form->addRow(QStringLiteral("在线值:"), m_online);
+    form->addRow(QStringLiteral("预置值:"), m_presetValue);
     form->addRow(QStringLiteral("新值:"), m_input);
 
     m_write = new QPushButton(QStringLiteral("写入"), this);
@@ -115,17 +106,22 @@ void CDlgWriteVar::build()
     m_force->setObjectName(QStringLiteral("btnForce"));
     m_release = new QPushButton(QStringLiteral("释放"), this);
     m_release->setObjectName(QStringLiteral("btnRelease"));
+    m_preset = new QPushButton(QStringLiteral("预置"), this);
+    m_preset->setObjectName(QStringLiteral("btnPreset"));
+    m_preset->setToolTip(QStringLiteral("预置新值，由在线菜单的写入(Ctrl+F7)和强制(F7)一起发送"));
     m_close = new QPushButton(QStringLiteral("关闭"), this);
     m_close->setObjectName(QStringLiteral("btnClose"));
     connect(m_write, &QPushButton::clicked, this, [this] { run(kWrite); });
     connect(m_force, &QPushButton::clicked, this, [this] { run(kForce); });
     connect(m_release, &QPushButton::clicked, this, [this] { run(kRelease); });
+    connect(m_preset, &QPushButton::clicked, this, [this] { run(kPreset); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_write);
     buttons->addWidget(m_force);
     buttons->addWidget(m_release);
+    buttons->addWidget(m_preset);
     buttons->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -163,15 +159,18 @@ void CDlgWriteVar::bind(CBaseDB* var, const QString& fullName)
     m_note->setVisible(!note.isEmpty());
     const bool writable = note.isEmpty();
     m_write->setEnabled(writable);
-    const bool canForce = writable && CCFGInfo::GetSupportForce() == 1 && forcible(var);
+    m_preset->setEnabled(writable);
+    const bool canForce = writable && CCFGInfo::GetSupportForce() == 1 && var->IsForcible();
     m_release->setEnabled(canForce);
     m_force->setEnabled(canForce);
     m_force->setToolTip(canForce || !writable ? QString() : QStringLiteral("变量没有设置为可强制"));
     m_input->setEnabled(writable);
     refreshValue();
-    // Start from what the variable holds now.
+    // Start from the preset value, else from what the variable holds now.
     if (var && writable) {
-        const QString now = var->GetOnlineValue().trimmed();
+        QString now = m_presetValue->text().trimmed();
+        if (now.isEmpty())
+            now = var->GetOnlineValue().trimmed();
         if (m_bool)
             m_boolValue->setCurrentIndex(now.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? 1 : 0);
         else
@@ -182,6 +181,8 @@ void CDlgWriteVar::bind(CBaseDB* var, const QString& fullName)
 void CDlgWriteVar::refreshValue()
 {
     m_online->setText(m_var ? m_var->GetOnlineValue() : QString());
+    CBaseOnlineContainer* online = container();
+    m_presetValue->setText(m_var && online ? online->PresetValueOf(m_var) : QString());
 }
 
 QString CDlgWriteVar::value() const
@@ -215,7 +216,7 @@ QString CDlgWriteVar::refusal(bool force) const
         return QStringLiteral("变量“%1”只读，不能写入！").arg(m_fullName);
     if (force && CCFGInfo::GetSupportForce() != 1)
         return QStringLiteral("目标不支持强制变量！");
-    if (force && !forcible(m_var))
+    if (force && !m_var->IsForcible())
         return QStringLiteral("变量“%1”没有设置为可强制！").arg(m_fullName);
     return QString();
 }
@@ -226,6 +227,7 @@ bool CDlgWriteVar::run(int operation)
     switch (operation) {
     case kWrite: done = Write(); break;
     case kForce: done = Force(); break;
+    case kPreset: done = Preset(); break;
     default: done = Release(); break;
     }
     if (done)
@@ -274,5 +276,20 @@ bool CDlgWriteVar::Release()
         vp::ui::warning(this, QString(), QStringLiteral("释放变量失败！"));
         return false;
     }
+    return true;
+}
+
+bool CDlgWriteVar::Preset()
+{
+    const QString why = refusal(false);
+    if (!why.isEmpty()) {
+        vp::ui::information(this, QString(), why);
+        return false;
+    }
+    if (!container()->PresetValue(m_var, value())) {
+        vp::ui::warning(this, QString(), QStringLiteral("“%1”不是%2类型的有效值！").arg(value(), m_var->GetDisplayType()));
+        return false;
+    }
+    refreshValue();
     return true;
 }

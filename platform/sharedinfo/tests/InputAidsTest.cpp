@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -78,6 +79,15 @@ public:
         calls << QStringLiteral("release %1").arg(vars.value(0) ? vars.value(0)->GetName() : QString());
         return true;
     }
+    QMap<const CBaseDB*, QString> presets;
+    bool PresetValue(CBaseDB* var, const QString& value) override
+    {
+        calls << QStringLiteral("preset %1=%2").arg(var->GetName(), value);
+        if (accept)
+            presets[var] = value;
+        return accept;
+    }
+    QString PresetValueOf(const CBaseDB* var) const override { return presets.value(var); }
 };
 
 // An editor that takes a completion the way the editors do.
@@ -710,7 +720,7 @@ TEST_F(InputAids, WriteDialogWritesForcesReleasesOrRefuses)
         const char* var;     // full name
         int online;          // project online flag
         int access;
-        int button;          // 0 write, 1 force, 2 release
+        int button;          // 0 write, 1 force, 2 release, 3 preset
         const char* value;
         bool prepared;       // the container takes the value
         const char* message; // the refusal shown, "" none
@@ -725,6 +735,9 @@ TEST_F(InputAids, WriteDialogWritesForcesReleasesOrRefuses)
         {"offline", "Main.x", 0, 6, 0, "1", true, "工程不在线", {}},
         {"bad value", "Main.x", 1, 6, 0, "abc", false, "不是INT类型的有效值", {"write x=abc"}},
         {"force what the program would overwrite", "Main.x", 1, 6, 1, "1", true, "没有设置为可强制", {}},
+        {"preset", "Main.x", 1, 6, 3, "5", true, "", {"preset x=5"}},
+        {"preset refused", "Main.x", 1, 6, 3, "abc", false, "不是INT类型的有效值", {"preset x=abc"}},
+        {"preset offline", "Main.x", 0, 6, 3, "5", true, "工程不在线", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -745,7 +758,7 @@ TEST_F(InputAids, WriteDialogWritesForcesReleasesOrRefuses)
             }
             if (*c.value)
                 w->setValue(QString::fromUtf8(c.value));
-            QPushButton* buttons[] = {w->writeButton(), w->forceButton(), w->releaseButton()};
+            QPushButton* buttons[] = {w->writeButton(), w->forceButton(), w->releaseButton(), w->presetButton()};
             if (buttons[c.button]->isEnabled())
                 buttons[c.button]->click();
             else
@@ -761,6 +774,16 @@ TEST_F(InputAids, WriteDialogWritesForcesReleasesOrRefuses)
         EXPECT_EQ(ui.pending(), 0);
     }
 
+    // The preset shows, and the value starts from it.
+    {
+        CAppGlobalFunc::SetOnlineProjectFlag(1);
+        CDlgWriteVar again;
+        again.setFullVarName(QStringLiteral("Main.x"));
+        EXPECT_EQ(again.presetValueLabel()->text(), QStringLiteral("5"));
+        EXPECT_EQ(again.value(), QStringLiteral("5"));
+        EXPECT_TRUE(again.presetButton()->isEnabled());
+    }
+
     // Structured variables and unknown names: nothing to write.
     CAppGlobalFunc::SetOnlineProjectFlag(1);
     CAppGlobalFunc::setOnlineAccess(6);
@@ -770,6 +793,7 @@ TEST_F(InputAids, WriteDialogWritesForcesReleasesOrRefuses)
         dialog.setFullVarName(QString::fromUtf8(name));
         EXPECT_FALSE(dialog.writeButton()->isEnabled());
         EXPECT_FALSE(dialog.forceButton()->isEnabled());
+        EXPECT_FALSE(dialog.presetButton()->isEnabled());
     }
     // Forcing is offered only for forcible variables ...
     {

@@ -138,6 +138,11 @@ void CBaseAction::InitFromMenuItem(const MenuItemInfo& info)
     }
     if (!info.shortcut.isEmpty()) {
         setShortcut(QKeySequence::fromString(info.shortcut, QKeySequence::NativeText));
+        // The compile keys work in whatever window of the workbench the
+        // keyboard is (a floating tool window, a dialog that is not modal),
+        // not only in the main window.
+        if (m_id == 30000 || m_id == 30100)
+            setShortcutContext(Qt::ApplicationShortcut);
         tip += QLatin1Char('(') + info.shortcut + QLatin1Char(')');
     }
     setToolTip(tip);

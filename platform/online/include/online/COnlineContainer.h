@@ -186,16 +186,20 @@ public:
     // ForceVars; a value replaces an earlier one of the same variable.
     bool PrepareWriteValue(CBaseDB* var, const QString& value) override;
     bool PrepareForceValue(CBaseDB* var, const QString& value) override;
-    // Writes the prepared values once; keep: they stay prepared.
+    // Writes the prepared values once, with all the presets too; keep:
+    // the prepared values stay prepared (presets are used up).
     bool WriteVars(bool all, bool keep) override;
-    // Sends the force list (every forced variable with its value).
+    // Sends the force list (every forced variable with its value), with
+    // all the presets of forcible variables added to it.
     bool ForceVars(bool all) override;
+    bool PresetValue(CBaseDB* var, const QString& value) override;
+    QString PresetValueOf(const CBaseDB* var) const override;
     bool ReleaseAllVars(bool all);
     // Drops these variables from the force list and sends the rest, or
     // releases every force when none remain.
     bool ReleaseVars(const QList<CBaseDB*>& vars) override;
     // Defines a list of these variables and reads it once: one text per
-    // variable, numbers in decimal ("" for one the target could not read).
+    // variable, numbers in decimal, an enumeration's too ("" for one the target could not read).
     // The monitoring list is defined again afterwards.
     bool ReadVarValues(const QList<CBaseDB*>& vars, QStringList& values);
     // Reads the controller's force list and shows the forced variables.
@@ -321,6 +325,8 @@ private:
     // container's state after it; false when the target refused (reported).
     bool SendOnlineChange(const vp::online::CompiledImage& compiled);
     bool Prepare(QList<PreparedValue>& list, CBaseDB* var, const QString& value);
+    // Puts the value into the list in place of one of the same variable.
+    static void Merge(QList<PreparedValue>& list, const PreparedValue& value);
     QByteArray ForceListRequest() const;
     quint16 DebugTaskNumber() const;
     bool SendAllBreakPoints();
@@ -359,6 +365,7 @@ private:
     QList<ReadEntry> m_readList;
     QList<PreparedValue> m_writes;
     QList<PreparedValue> m_forces;
+    QList<PreparedValue> m_presets;
     QList<SentBreakPoint> m_sentBreakPoints;
     QTimer m_cycle;
     QMetaObject::Connection m_monitorConnection;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class CBaseDB;
+
 namespace vp::online {
 
 // The bytes a value of the type takes on the wire; 0 for types without a
@@ -22,5 +24,12 @@ QString decodeValue(qint8 typeId, const QByteArray& bytes, int numberBase);
 // variable (the capacity for STRING). False, with a reason, when the text
 // is not a value of the type.
 bool encodeValue(qint8 typeId, int size, const QString& text, QByteArray& out, QString* error = nullptr);
+
+// The same for a variable: a variable of an enumeration shows the name of
+// its value (the number when the enumeration has no value of it) and takes
+// the name of one of its values ("Auto", "ModeE#Auto", any case) or the
+// number of one; any other variable as its type id says.
+QString decodeValue(const CBaseDB& var, const QByteArray& bytes, int numberBase);
+bool encodeValue(const CBaseDB& var, int size, const QString& text, QByteArray& out, QString* error = nullptr);
 
 }  // namespace vp::online

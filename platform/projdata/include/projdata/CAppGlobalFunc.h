@@ -24,6 +24,7 @@ class QObject;
 class QWidget;
 class CBaseDB;
 class CEditorMainWinBase;
+class CEnumType;
 class CError;
 class CFind;
 class CGlobalVarContainer;
@@ -390,6 +391,9 @@ public:
     // "VALUE" or "TYPE#VALUE" of an enumeration of the project or its libraries.
     static bool IsEnumConst(const QString& name, int& value, QString* typeName = nullptr);
     static bool CheckEnumInitValue(const QString& typeName, const QString& initValue);
+    // The enumeration of the project or its libraries named so (any case);
+    // null for any other name.
+    static const CEnumType* LookupEnumType(const QString& typeName);
     // The variable of a declaration (name, type text); null and err
     // (vp::MakeVarError) when the type text is wrong or names no type.
     static CBaseDB* MakeVars(const QString& name, const QString& typeText, int& err);

@@ -82,6 +82,11 @@ public:
     virtual void SetDefaultInitValue();
     bool GetNeedForce() const { return m_needForce; }
     void SetNeedForce(bool force) { m_needForce = force; }
+    // A force holds only where the compiled program guards the variable's
+    // assignments with its force mark: variables marked forcible, and the
+    // elements of an array marked so. Any other force would be taken by the
+    // controller and overwritten by the next assignment.
+    bool IsForcible() const;
     quint8 GetRetain() const { return m_retain; }
     void SetRetain(quint8 retain) { m_retain = retain; }
     bool GetHMI() const { return m_hmi; }

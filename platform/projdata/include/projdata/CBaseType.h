@@ -108,6 +108,8 @@ public:
     // starting at 0).
     bool LookupValue(const QString& name, int& value) const;
     int ValueAt(int index) const;
+    // The name of the first value that has this integer value.
+    bool LookupName(int value, QString& name) const;
     bool AddValue(const QString& name, const QString& explicitValue = QString(), const QString& comment = QString());
     void ClearValues();
     // Searches the values (name, explicit value, comment) like OnSearch of

@@ -99,6 +99,15 @@ public:
     virtual bool WriteVars(bool all, bool keep);
     virtual bool ForceVars(bool all);
     virtual bool ReleaseVars(const QList<CBaseDB*>& vars);
+    // Values preset for the Online menu's Write and Force (the write
+    // dialog's 预置): WriteVars(true, ...) writes them, ForceVars(true)
+    // forces those of forcible variables; each is used up when sent. A
+    // preset replaces an earlier one of the variable; an empty value takes
+    // it back. False, with the reason reported, for a value the variable
+    // cannot take. The defaults refuse.
+    virtual bool PresetValue(CBaseDB* var, const QString& value);
+    // The value preset for the variable, "" when none.
+    virtual QString PresetValueOf(const CBaseDB* var) const;
     // The names of the variables forced now (as the force list names them).
     virtual QStringList ForcedVarNames() const;
 };

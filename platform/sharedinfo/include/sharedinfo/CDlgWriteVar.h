@@ -7,6 +7,8 @@
 //          variable, or the array holding it, is marked forcible: the
 //          compiled program keeps a force only there),
 //   "释放" ends the force of this variable,
+//   "预置" presets the value for the Online menu's Write and Force, which
+//          send every preset value at once (shown as "预置值"),
 // each through the station's online container, and then closes (accepted).
 // Refused, with a message and the dialog left open: a project that is not
 // online, a read-only login ("权限不足！"), a read-only (CONSTANT) variable,
@@ -47,12 +49,15 @@ public:
     bool Write();
     bool Force();
     bool Release();
+    bool Preset();
 
     QPushButton* writeButton() const { return m_write; }
     QPushButton* forceButton() const { return m_force; }
     QPushButton* releaseButton() const { return m_release; }
+    QPushButton* presetButton() const { return m_preset; }
     QPushButton* closeButton() const { return m_close; }
     QLabel* onlineValueLabel() const { return m_online; }
+    QLabel* presetValueLabel() const { return m_presetValue; }
 
 public slots:
     // The online value shown again.
@@ -73,6 +78,7 @@ private:
     QLabel* m_name = nullptr;
     QLabel* m_type = nullptr;
     QLabel* m_online = nullptr;
+    QLabel* m_presetValue = nullptr;
     QLabel* m_note = nullptr;
     QStackedWidget* m_input = nullptr;
     QComboBox* m_boolValue = nullptr;
@@ -80,5 +86,6 @@ private:
     QPushButton* m_write = nullptr;
     QPushButton* m_force = nullptr;
     QPushButton* m_release = nullptr;
+    QPushButton* m_preset = nullptr;
     QPushButton* m_close = nullptr;
 };
