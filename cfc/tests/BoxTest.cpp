@@ -251,66 +251,69 @@ TEST_F(Box, VariablesBehindThePins)
     }
 
     // In a program: ENO gives the EN/ENO temporary, output 1 of an operator
-    // its result; a function-block pin the instance's member.
-    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 200, 100);
-    CBaseDB enEno, result;
-    add->SetEnEnoVar(&enEno);
-    add->SetBoxVar(&result);
-    EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(0), pou), &enEno);
-    EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(1), pou), &result);
-    EXPECT_EQ(add->GetOnlineVarOfInputPin(add->GetInputPin(1), pou), &result);
-    EXPECT_EQ(add->GetVarOfOutputPin(1), &result);
+    // its result (both made by the chart's check); a function-block pin the
+    // instance's member.
+    auto addOf = [](CCFCPOU* p, int y) {
+        CCFCBox* box = cfctest::addBox(p, QStringLiteral("ADD"), 200, y);
+        cfctest::link(p, cfctest::addInput(p, QStringLiteral("N"), 100, y + 20)->GetOutputPin(0), box->GetInputPin(1));
+        cfctest::link(p, cfctest::addInput(p, QStringLiteral("5"), 100, y + 40)->GetOutputPin(0), box->GetInputPin(2));
+        return box;
+    };
+    CCFCBox* add = addOf(pou, 100);
+    pou->CheckPOUErrors();
+    CBaseDB* enEno = add->GetEnEnoVar();
+    CBaseDB* result = add->GetBoxVar();
+    ASSERT_TRUE(enEno && result);
+    EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(0), pou), enEno);
+    EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(1), pou), result);
+    EXPECT_EQ(add->GetOnlineVarOfInputPin(add->GetInputPin(1), pou), result);
+    EXPECT_EQ(add->GetVarOfOutputPin(1), result);
     EXPECT_EQ(add->GetVarOfOutputPin(5), nullptr);
 
     // Inside a monitored instance of a function block: a block's pins are
     // the members of the instance's member named by the box.
     CCFCPOU* outer = cfctest::cfcPou(*project, QStringLiteral("Outer"));
     CCFCBox* ton = cfctest::addBox(outer, QStringLiteral("TON"), 200, 100, QStringLiteral("T1"));
-    CFunctionBlockDB instance;
-    instance.SetName(QStringLiteral("O1"));
-    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
+    // Not monitored: the member of the declared instance variable.
+    CBaseDB* declared = ton->GetOnlineVarOfOutputPin(ton->GetOutputPinByName(QStringLiteral("Q")), outer);
+    CBaseDB* instance = cfctest::bindThroughView(*project, QStringLiteral("Outer"));
+    ASSERT_NE(instance, nullptr);
     CBaseDB* t1 = nullptr;
-    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1));
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("T1"), t1) && t1);
     CBaseDB* q = nullptr;
     ASSERT_TRUE(t1->Lookup(QStringLiteral("Q"), q));
-    // Not monitored: the member of the declared instance variable.
-    EXPECT_NE(ton->GetOnlineVarOfOutputPin(ton->GetOutputPinByName(QStringLiteral("Q")), outer), q);
-    outer->SetFBOnlineFather(&instance);
+    EXPECT_NE(declared, q);
     EXPECT_EQ(ton->GetOnlineVarOfOutputPin(ton->GetOutputPinByName(QStringLiteral("Q")), outer), q);
     CBaseDB* pt = nullptr;
     ASSERT_TRUE(t1->Lookup(QStringLiteral("PT"), pt));
     EXPECT_EQ(ton->GetOnlineVarOfInputPin(ton->GetInputPinByName(QStringLiteral("PT")), outer), pt);
-    outer->SetFBOnlineFather(nullptr);
 
-    // After loading, a box finds its temporaries again by their names; a
-    // box without its EN/ENO temporary gets none.
+    // The chart read again (its boxes new objects): a box finds the
+    // temporaries the check left by their names; a box without its EN/ENO
+    // temporary gets none, whatever else the map holds under its id.
     CCFCBox* mul = cfctest::addBox(pou, QStringLiteral("MUL"), 200, 300);
-    auto* en = new CBaseDB;
-    en->SetName(CCFCBox::EnEnoTempName(pou->GetPOUName(), add->GetID()));
-    en->SetType(QStringLiteral("BOOL"));
-    auto* sum = new CBaseDB;
-    sum->SetName(CCFCBox::ResultTempName(pou->GetPOUName(), add->GetID()));
-    sum->SetType(QStringLiteral("INT"));
-    sum->SetTypeID(1);
+    const int addId = add->GetID();
+    const int mulId = mul->GetID();
     auto* orphan = new CBaseDB;
-    orphan->SetName(CCFCBox::ResultTempName(pou->GetPOUName(), mul->GetID()));
+    orphan->SetName(CCFCBox::ResultTempName(pou->GetPOUName(), mulId));
     orphan->SetType(QStringLiteral("INT"));
-    ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(en));
-    ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(sum));
     ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(orphan));
-    add->SetEnEnoVar(nullptr);
-    add->SetBoxVar(nullptr);
-    pou->RefreshTempVarForBox(add);
-    pou->RefreshTempVarForBox(mul);
-    EXPECT_EQ(add->GetEnEnoVar(), en);
-    EXPECT_EQ(add->GetBoxVar(), sum);
-    EXPECT_EQ(mul->GetEnEnoVar(), nullptr);
-    EXPECT_EQ(mul->GetBoxVar(), nullptr);
+    ASSERT_TRUE(cfctest::loadBytes(pou, cfctest::saveBytes(pou)));
+    auto* added = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(addId));
+    auto* multiplied = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(mulId));
+    ASSERT_TRUE(added && multiplied);
+    ASSERT_NE(added, add);
+    EXPECT_EQ(added->GetEnEnoVar(), enEno);
+    EXPECT_EQ(added->GetBoxVar(), result);
+    EXPECT_EQ(multiplied->GetEnEnoVar(), nullptr);
+    EXPECT_EQ(multiplied->GetBoxVar(), nullptr);
 
-    // A function POU gives no pin variable.
+    // A function POU gives no pin variable, though its check made the box's
+    // result.
     CCFCPOU* fn = cfctest::cfcPou(*project, QStringLiteral("FnAdd"));
-    CCFCBox* inFunction = cfctest::addBox(fn, QStringLiteral("ADD"), 200, 100);
-    inFunction->SetBoxVar(&result);
+    CCFCBox* inFunction = addOf(fn, 100);
+    fn->CheckPOUErrors();
+    ASSERT_NE(inFunction->GetBoxVar(), nullptr);
     EXPECT_EQ(inFunction->GetOnlineVarOfOutputPin(inFunction->GetOutputPin(1), fn), nullptr);
 }
 
@@ -330,20 +333,17 @@ TEST_F(Box, AGlobalInstanceInsideAMonitoredBlockKeepsItsOwnMembers)
     CBaseDB* globalQ = nullptr;
     ASSERT_TRUE(global->GetBoxVar()->Lookup(QStringLiteral("Q"), globalQ));
 
-    CFunctionBlockDB instance;
-    instance.SetName(QStringLiteral("O1"));
-    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
+    CBaseDB* instance = cfctest::bindThroughView(*project, QStringLiteral("Outer"));
+    ASSERT_NE(instance, nullptr);
     CBaseDB* t1 = nullptr;
     CBaseDB* localQ = nullptr;
-    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1) && t1->Lookup(QStringLiteral("Q"), localQ));
-    outer->SetFBOnlineFather(&instance);
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("T1"), t1) && t1->Lookup(QStringLiteral("Q"), localQ));
     EXPECT_EQ(global->GetOnlineVarOfOutputPin(global->GetOutputPinByName(QStringLiteral("Q")), outer), globalQ);
     EXPECT_EQ(local->GetOnlineVarOfOutputPin(local->GetOutputPinByName(QStringLiteral("Q")), outer), localQ);
     // A member the instance does not have: none.
     CCFCOutputPin* stray = local->GetOutputPinByName(QStringLiteral("ET"));
     stray->SetPinName(QStringLiteral("NOPE"));
     EXPECT_EQ(local->GetOnlineVarOfOutputPin(stray, outer), nullptr);
-    outer->SetFBOnlineFather(nullptr);
 }
 
 TEST_F(Box, RowsAboveTheBodyAndTheBodysRows)

@@ -2,6 +2,7 @@
 
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
+#include <projdata/CStation.h>
 #include <projdata/VpCodes.h>
 
 
@@ -126,6 +127,30 @@ CCFCLine* link(CCFCPOU* pou, CCFCPin* from, CCFCPin* to)
     auto* line = new CCFCLine;
     line->LinkPins(pou, from, to);
     return line;
+}
+
+CBaseDB* bindThroughView(vp::test::ProjectBuilder& project, const QString& type)
+{
+    project.pou(QStringLiteral("PROGRAM Plant VAR O1 : %1; END_VAR").arg(type), QString(), vp::PouLang::CFC)
+        .task(QStringLiteral("Cycle"), vp::TaskType::Cyclic, 10000, {QStringLiteral("Plant")});
+    CCFCPOU* plant = cfcPou(project, QStringLiteral("Plant"));
+    CPOU* block = project.pouNamed(type);
+    if (!project.ok() || !plant || !block)
+        return nullptr;
+    // As loading or compiling the project marks them; the project's debug
+    // mode off, as the user switches it (on, the call stack decides).
+    project.station()->MarkCalledPOUs();
+    project.station()->SetIsDebugMode(false);
+    CCFCBox* box = addBox(plant, type, 300, 100, QStringLiteral("O1"));
+    if (!box)
+        return nullptr;
+    const QPoint body = box->GetBodyRect().center().toPoint();
+    plant->OnLButtonDown(body);
+    plant->OnLButtonUp(body);
+    if (plant->GetSingleSelectElement() != box)
+        return nullptr;
+    plant->OnBoxView();
+    return block->GetFBOnlineFather();
 }
 
 void buildSample(CCFCPOU* pou)

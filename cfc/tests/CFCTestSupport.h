@@ -33,6 +33,13 @@ CCFCPOU* cfcPou(vp::test::ProjectBuilder& project, const QString& name);
 // when the type or a part is missing.
 CBaseDB* instanceMember(CFunctionBlockDB& instance, const QString& type, const QStringList& path);
 
+// Binds the chart of the function block `type` to an instance as the user
+// does with the project's debug mode off: a program "Plant" that a task
+// runs declares "O1 : type"; its box of the block is clicked and "查看"
+// chosen. The instance the block's chart now shows (its online father),
+// null when the binding failed.
+CBaseDB* bindThroughView(vp::test::ProjectBuilder& project, const QString& type);
+
 // Elements made as the editor makes them, at a grid position, in the map.
 CCFCInput* addInput(CCFCPOU* pou, const QString& text, int x, int y);
 CCFCOutput* addOutput(CCFCPOU* pou, const QString& text, int x, int y);

@@ -72,8 +72,6 @@ protected:
     {
         CCFCInput* in = cfctest::addInput(p, from, 100, y);
         CCFCOutput* out = cfctest::addOutput(p, to, 300, y);
-        in->RecognizeElementText(p);
-        out->RecognizeElementText(p);
         out->SetOutputMode(mode);
         cfctest::link(p, in->GetOutputPin(0), out->GetInputPin(0));
         return out;
@@ -91,13 +89,22 @@ protected:
         qDeleteAll(p->GetErrorList());
         p->GetErrorList().clear();
     }
-    // The findings of one element's check after the POU's variables and
-    // temporaries are made, without element numbers; the list is emptied.
+    // The POU's check (every element of the chart is checked), its list
+    // keeping only the records positioned on `e`.
+    static void checkOnly(CCFCPOU* p, CCFCElement* e)
+    {
+        clearErrors(p);
+        p->CheckPOUErrors();
+        QList<CError*>& list = p->GetErrorList();
+        for (int i = list.size() - 1; i >= 0; --i)
+            if (list.at(i)->GetElementPosition().GetCFCElementID() != e->GetID())
+                delete list.takeAt(i);
+    }
+    // The records of the POU's check positioned on one element, without
+    // element numbers; the list is emptied.
     static QString checked(CCFCPOU* p, CCFCElement* e)
     {
-        p->FindVar();
-        p->CreateCFCTempInfo();
-        e->CheckElement(p);
+        checkOnly(p, e);
         const QString found = unnumbered(records(p));
         clearErrors(p);
         return found;
@@ -146,6 +153,8 @@ TEST_F(Compile, OutputStatements)
         {"negated pin", "A", "Y", 0, true, "Assign/8(GlobalAddr/7 @PRG.Y LogicNot/8(SymbolValue/8 @PRG.A))"},
         {"INT into REAL converted", "N", "R", 0, false,
          "Assign/10(GlobalAddr/7 @PRG.R ConvFrom2/10(SymbolValue/2 @PRG.N))"},
+        {"an empty STRING constant", "''", "S1", 0, false,
+         "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(Data/7 \"\" ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -170,7 +179,6 @@ TEST_F(Compile, JumpsReturnsLabelsAndFunctionEnds)
     CCFCInput* n = cfctest::addInput(prg, QStringLiteral("N"), 100, 400);
     CCFCJump* jumpN = cfctest::addJump(prg, QStringLiteral("Loop1"), 300, 400);
     cfctest::link(prg, n->GetOutputPin(0), jumpN->GetInputPin(0));
-    n->RecognizeElementText(prg);
     prg->FindVar();
     tagXcgTreeNode* chain = prg->GeneratePOUXCGTree();
     ASSERT_NE(chain, nullptr);
@@ -281,10 +289,9 @@ TEST_F(Compile, OutputChecks)
             out = assign(prg, QString::fromLatin1(c.from), QString::fromLatin1(c.to), c.mode, y);
         } else {
             out = cfctest::addOutput(prg, QString::fromLatin1(c.to), 300, y);
-            out->RecognizeElementText(prg);
         }
         out->GetInputPin(0)->SetNegate(c.negated);
-        EXPECT_TRUE(out->CheckElement(prg)) << c.what;
+        checkOnly(prg, out);
         QStringList expected;
         for (const QString& e : c.expected)
             expected << e;
@@ -365,8 +372,7 @@ TEST_F(Compile, CompileResults)
 {
     // An error in the list stops the compile; a compiled POU that is not
     // stale answers true without announcing a compile.
-    CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("Y"), 300, 100);
-    out->RecognizeElementText(prg);
+    cfctest::addOutput(prg, QStringLiteral("Y"), 300, 100);
     EXPECT_FALSE(prg->CheckPOUErrors()) << records(prg).toStdString();
     EXPECT_FALSE(prg->CompilePOU());
     EXPECT_FALSE(prg->IsPOUCompiled());
@@ -393,7 +399,6 @@ TEST_F(Compile, AnExecutedElementWithoutCodeFailsTheCompile)
     CCFCOutput* out = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
     ASSERT_TRUE(prg->CheckPOUErrors());
     out->SetElementText(QStringLiteral("NoSuchVar"));
-    out->RecognizeElementText(prg);
     EXPECT_FALSE(prg->CompilePOU());
     EXPECT_FALSE(prg->IsPOUCompiled());
     ASSERT_FALSE(prg->GetErrorList().isEmpty());
@@ -486,7 +491,6 @@ CCFCBox* operatorBox(CCFCPOU* p, const QString& op, const QStringList& inputs, i
         if (inputs[i].isEmpty())
             continue;
         CCFCInput* in = cfctest::addInput(p, inputs[i], 100, y + 40 * i);
-        in->RecognizeElementText(p);
         cfctest::link(p, in->GetOutputPin(0), box->GetInputPin(i + 1));
     }
     return box;
@@ -791,8 +795,7 @@ TEST_F(Compile, CrossReferences)
 
     // A failed check records nothing.
     CCFCPOU* empty = pou("Empty");
-    CCFCInput* in = cfctest::addInput(empty, QStringLiteral("P"), 100, 100);
-    in->RecognizeElementText(empty);
+    cfctest::addInput(empty, QStringLiteral("P"), 100, 100);
     cfctest::addOutput(empty, QStringLiteral("Empty"), 300, 300);
     EXPECT_FALSE(empty->CheckPOUErrors());
     EXPECT_TRUE(crossRecords(*project, QStringLiteral("Empty")).isEmpty());
@@ -803,8 +806,7 @@ TEST_F(Compile, WarningsPassTheCheckAndACompiledPouIsNotCheckedAgain)
     // A lone input only warns: the check passes with the warning in the list
     // and records the chart's cross references.
     CCFCOutput* y = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
-    CCFCInput* lone = cfctest::addInput(prg, QStringLiteral("B"), 100, 400);
-    lone->RecognizeElementText(prg);
+    cfctest::addInput(prg, QStringLiteral("B"), 100, 400);
     ASSERT_TRUE(prg->CheckPOUErrors()) << records(prg).toStdString();
     ASSERT_EQ(prg->GetErrorList().size(), 1);
     EXPECT_TRUE(prg->GetErrorList().first()->IsWarning());
@@ -834,7 +836,6 @@ TEST_F(Compile, BoxChecks)
     };
     auto linked = [this](CCFCBox* box, int pin, const char* from, int y) {
         CCFCInput* in = cfctest::addInput(prg, QString::fromLatin1(from), 100, y);
-        in->RecognizeElementText(prg);
         cfctest::link(prg, in->GetOutputPin(0), box->GetInputPin(pin));
     };
     auto used = [this](CCFCBox* box, int y) {
@@ -1014,10 +1015,8 @@ TEST_F(Compile, ConversionsTheTargetLacksAreRefused)
         CCFCInput* in = cfctest::addInput(prg, QStringLiteral("R"), 100, 100);
         cfctest::link(prg, in->GetOutputPin(0), box->GetInputPin(1));
         cfctest::link(prg, box->GetOutputPin(1), cfctest::addOutput(prg, QStringLiteral("D"), 600, 100)->GetInputPin(0));
-        prg->FindVar();
-        prg->CreateCFCTempInfo();
         box->SetExecuteOrder(0);
-        box->CheckElement(prg);
+        checkOnly(prg, box);
         QStringList got;
         for (const CError* e : prg->GetErrorList())
             if (e->GetErrorIndex() == 2507)
@@ -1164,7 +1163,7 @@ TEST_F(Compile, ConstantsThroughMoveChains)
                   c.fits)
             << c.constant;
         EXPECT_EQ(constant.toStdString(), c.constant);
-        out->CheckElement(prg);
+        checkOnly(prg, out);
         EXPECT_EQ(records(prg).contains(QStringLiteral("常量超出类型USINT取值范围")), !c.fits) << records(prg).toStdString();
         clearErrors(prg);
     }
@@ -1199,7 +1198,6 @@ TEST_F(Compile, MuxOfOneAndOfThreeInputs)
         setInputPinCount(prg, mux, c.inputs + 2);
         for (int i = 1; i < mux->GetInputPinCount(); ++i) {
             CCFCInput* in = cfctest::addInput(prg, QStringLiteral("N"), 100, 60 * i);
-            in->RecognizeElementText(prg);
             cfctest::link(prg, in->GetOutputPin(0), mux->GetInputPin(i));
         }
         CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("M"), 700, 100);
@@ -1301,6 +1299,10 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
         {"MOVE", {"S1"}, "S2",
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        // An empty STRING constant moves through a temporary of one character.
+        {"MOVE", {"''"}, "S1",
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(Data/7 \"\" ArgCell/3(Const/3 1 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -1595,9 +1597,7 @@ TEST_F(Compile, InOutParametersTakeExactlyTheirType)
         box->GetInputPin(3)->SetNegate(negated);
         CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("R"), 900, 100);
         cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
-        host->FindVar();
-        host->CreateCFCTempInfo();
-        box->CheckElement(host);
+        checkOnly(host, box);
         EXPECT_EQ(records(host).toStdString(), c.records) << c.inputs.join(',').toStdString();
         clearErrors(host);
     }
@@ -1619,9 +1619,7 @@ TEST_F(Compile, InOutParametersTakeExactlyTheirType)
         cfctest::link(host, feeding->GetOutputPin(1), box->GetInputPin(2));
         CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("R"), 900, 300);
         cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
-        host->FindVar();
-        host->CreateCFCTempInfo();
-        box->CheckElement(host);
+        checkOnly(host, box);
         EXPECT_EQ(records(host).toStdString(), c.records) << c.op;
         clearErrors(host);
     }
@@ -1663,9 +1661,7 @@ TEST_F(Compile, AProgramThatGainedAnInput)
     };
     const std::string refused = "2507 块元件'Worker'#0 语义错误：函数参数与定义不符";
     EXPECT_EQ(pinNames(), "EN | ENO");
-    prg->FindVar();
-    prg->CreateCFCTempInfo();
-    box->CheckElement(prg);
+    checkOnly(prg, box);
     EXPECT_EQ(records(prg).toStdString(), "");
     clearErrors(prg);
 
@@ -1674,13 +1670,13 @@ TEST_F(Compile, AProgramThatGainedAnInput)
     added->SetType(QStringLiteral("BOOL"));
     added->SetTypeID(0);
     ASSERT_TRUE(project->pouNamed(QStringLiteral("Worker"))->GetLocalVarContainer()->AddVar(added, vp::VarKind::Input));
-    box->CheckElement(prg);
+    checkOnly(prg, box);
     EXPECT_EQ(records(prg).toStdString(), refused);
     clearErrors(prg);
 
     prg->UpdateBox(QStringLiteral("WORKER"), QString(), QString(), 0);
     EXPECT_EQ(pinNames(), "EN Y | ENO");
-    box->CheckElement(prg);
+    checkOnly(prg, box);
     EXPECT_EQ(records(prg).toStdString(), refused);
 }
 
@@ -1696,7 +1692,6 @@ TEST_F(Compile, BlockInOutTakesTheAddressOfAVariable)
     ASSERT_NE(host, nullptr);
     CCFCBox* box = cfctest::addBox(host, QStringLiteral("IoBlk"), 400, 100, QStringLiteral("B1"));
     CCFCInput* n = cfctest::addInput(host, QStringLiteral("N"), 100, 100);
-    n->RecognizeElementText(host);
     cfctest::link(host, n->GetOutputPin(0), box->GetInputPin(1));
     const QString dump = body(host);
     EXPECT_TRUE(dump.contains(QStringLiteral("Assign/7(AddrAdd/7(GlobalAddr/7 @HOST.B1 Const/3 0) GlobalAddr/7 @HOST.N)")))
@@ -1704,12 +1699,9 @@ TEST_F(Compile, BlockInOutTakesTheAddressOfAVariable)
 
     CCFCBox* second = cfctest::addBox(host, QStringLiteral("IoBlk"), 400, 300, QStringLiteral("B1"));
     CCFCInput* five = cfctest::addInput(host, QStringLiteral("5"), 100, 300);
-    five->RecognizeElementText(host);
     cfctest::link(host, five->GetOutputPin(0), second->GetInputPin(1));
-    clearErrors(host);
-    host->FindVar();
-    host->CreateCFCTempInfo();
-    second->CheckElement(host);
+    host->SetPOUChanged(true);  // as inserting them through the editor marks the compiled chart
+    checkOnly(host, second);
     const QString seen = records(host);
     EXPECT_TRUE(seen.startsWith(QStringLiteral("2502 块元件'IoBlk'#")) && !seen.contains(QLatin1Char('\n')) &&
                 seen.endsWith(QStringLiteral(" Z 类型错误：函数'in_out'参数不能为只读数据")))
@@ -1721,7 +1713,6 @@ TEST_F(Compile, BlockInOutTakesTheAddressOfAVariable)
     ASSERT_NE(other, nullptr);
     CCFCBox* third = cfctest::addBox(other, QStringLiteral("IoBlk"), 400, 100, QStringLiteral("B2"));
     CCFCInput* seven = cfctest::addInput(other, QStringLiteral("7"), 100, 100);
-    seven->RecognizeElementText(other);
     cfctest::link(other, seven->GetOutputPin(0), third->GetInputPin(1));
     EXPECT_FALSE(other->CheckPOUErrors());
     EXPECT_TRUE(records(other).contains(QStringLiteral("函数'in_out'参数不能为只读数据"))) << records(other).toStdString();
@@ -1794,11 +1785,8 @@ TEST_F(Compile, FunctionCallChecksFollowTheValuesType)
             box->GetInputPin(c.negatedInput)->SetNegate(true);
         box->GetOutputPin(1)->SetNegate(c.negatedResult);
         CCFCOutput* out = cfctest::addOutput(host, QString::fromLatin1(c.result), 900, y);
-        out->RecognizeElementText(host);
         cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
-        host->FindVar();
-        host->CreateCFCTempInfo();
-        box->CheckElement(host);
+        checkOnly(host, box);
         EXPECT_EQ(unnumbered(records(host)).toStdString(), QString::fromUtf8(c.records).toStdString())
             << c.what;
         clearErrors(host);
@@ -1824,9 +1812,7 @@ TEST_F(Compile, BoxResultsAreNamedAsDeclared)
     cfctest::link(host, move->GetOutputPin(1), call->GetInputPin(2));
     CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("R"), 900, 100);
     cfctest::link(host, call->GetOutputPin(1), out->GetInputPin(0));
-    host->FindVar();
-    host->CreateCFCTempInfo();
-    call->CheckElement(host);
+    checkOnly(host, call);
     EXPECT_EQ(unnumbered(records(host)).toStdString(),
               QStringLiteral("2502 块元件'FnIo'# AR 类型错误：函数'in_out'参数不能为只读数据")
                                     .toStdString());
@@ -1855,14 +1841,11 @@ TEST_F(Compile, BoxResultsAreNamedAsDeclared)
             cfctest::link(host, m->GetOutputPin(1), mul->GetInputPin(c.pin));
         } else {
             CCFCInput* in = cfctest::addInput(host, QStringLiteral("P1"), 100, y + 150);
-            in->RecognizeElementText(host);
             cfctest::link(host, in->GetOutputPin(0), mul->GetInputPin(c.pin));
         }
         CCFCOutput* r = cfctest::addOutput(host, QStringLiteral("R"), 900, y);
         cfctest::link(host, mul->GetOutputPin(1), r->GetInputPin(0));
-        host->FindVar();
-        host->CreateCFCTempInfo();
-        mul->CheckElement(host);
+        checkOnly(host, mul);
         EXPECT_EQ(unnumbered(records(host)).toStdString(),
                   QString::fromUtf8(c.records).toStdString())
             << c.what;
@@ -1913,9 +1896,7 @@ TEST_F(Compile, ReadOnlyInstancesAndStringOperatorsOfTheNrPlatform)
     ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
     CCFCPOU* host = pou("Host");
     CCFCBox* call = cfctest::addBox(host, QStringLiteral("Fb"), 300, 100, QStringLiteral("F2"));
-    host->FindVar();
-    host->CreateCFCTempInfo();
-    call->CheckElement(host);
+    checkOnly(host, call);
     EXPECT_EQ(unnumbered(records(host)).toStdString(),
               QStringLiteral("2520 块元件'Fb'# 语义错误：在程序区，不能调用只读功能块实例F2").toStdString());
     clearErrors(host);
@@ -1924,9 +1905,7 @@ TEST_F(Compile, ReadOnlyInstancesAndStringOperatorsOfTheNrPlatform)
     for (quint8 platform : {quint8(1), quint8(0)}) {
         CAppGlobalFunc::SetAppVersion(platform);
         CCFCBox* conv = operatorBox(host, QStringLiteral("INT_TO_STRING"), {"N"}, 400 + platform * 200);
-        host->FindVar();
-        host->CreateCFCTempInfo();
-        conv->CheckElement(host);
+        checkOnly(host, conv);
         EXPECT_EQ(unnumbered(records(host)).toStdString(),
                   (platform == 1 ? QStringLiteral("2700 块元件'INT_TO_STRING'# OUT 警告：NR平台不支持带'STRING'类型的操作符块")
                                  : QStringLiteral("w2700 块元件'INT_TO_STRING'# OUT 警告：没有输出"))
@@ -1965,7 +1944,6 @@ TEST_F(Compile, FunctionCallTrees)
         ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
         CCFCBox* box = operatorBox(prg, QString::fromLatin1(c.fn), c.inputs, 100);
         CCFCOutput* out = cfctest::addOutput(prg, QString::fromLatin1(c.target), 900, 100);
-        out->RecognizeElementText(prg);
         cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
         EXPECT_EQ(body(prg).toStdString(), std::string(c.dump)) << c.what;
         TearDown();
@@ -2008,9 +1986,7 @@ TEST_F(Compile, ArithmeticEdgeCases)
     int y = 0;
     for (const auto& c : cases) {
         CCFCBox* box = operatorBox(host, QString::fromLatin1(c.op), c.inputs, y += 300);
-        host->FindVar();
-        host->CreateCFCTempInfo();
-        box->CheckElement(host);
+        checkOnly(host, box);
         QStringList got;
         for (const CError* e : host->GetErrorList())
             if (e->GetErrorIndex() != 2700)
@@ -2104,7 +2080,6 @@ TEST_F(Compile, ZoValuesAreNamedByWhatTakesThem)
         CCFCElement* checked = nullptr;
         if (callee.isEmpty()) {
             CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("TI"), 900, y);
-            out->RecognizeElementText(host);
             cfctest::link(host, move->GetOutputPin(1), out->GetInputPin(0));
             checked = out;
         } else {
@@ -2114,7 +2089,6 @@ TEST_F(Compile, ZoValuesAreNamedByWhatTakesThem)
             cfctest::link(host, move->GetOutputPin(1), call->GetInputPin(1));
             if (callee == QLatin1String("FnT")) {
                 CCFCOutput* r = cfctest::addOutput(host, QStringLiteral("R"), 1200, y);
-                r->RecognizeElementText(host);
                 cfctest::link(host, call->GetOutputPin(1), r->GetInputPin(0));
             }
             checked = call;
@@ -2123,7 +2097,7 @@ TEST_F(Compile, ZoValuesAreNamedByWhatTakesThem)
         host->CreateCFCTempInfo();
         ASSERT_NE(move->GetBoxVar(), nullptr) << c.what;
         ASSERT_EQ(move->GetBoxVar()->GetTypeID(), 25) << c.what;
-        checked->CheckElement(host);
+        checkOnly(host, checked);
         EXPECT_EQ(unnumbered(records(host)).toStdString(), std::string(c.records)) << c.what;
         clearErrors(host);
     }
@@ -2199,7 +2173,6 @@ TEST_F(Compile, SelectionAndProtectedDivisionStatements)
         }
         for (int i = 0; i < c.inputs.size(); ++i) {
             CCFCInput* in = cfctest::addInput(prg, c.inputs[i], 100, 100 + 40 * i);
-            in->RecognizeElementText(prg);
             cfctest::link(prg, in->GetOutputPin(0), box->GetInputPin(i + 1));
         }
         CCFCOutput* out = cfctest::addOutput(prg, QString::fromLatin1(c.target), 700, 100);
@@ -2355,7 +2328,6 @@ TEST_F(Compile, InstanceInputsAgainstTheirMembers)
             if (c.feeds[i].isEmpty())
                 continue;
             CCFCInput* in = cfctest::addInput(host, c.feeds[i], 100, y + 40 * i);
-            in->RecognizeElementText(host);
             cfctest::link(host, in->GetOutputPin(0), box->GetInputPin(i + 1));
         }
         if (c.negated)
@@ -2435,11 +2407,9 @@ TEST_F(Compile, ConversionAndOperatorStatements)
             setInputPinCount(host, box, c.inputs.size() + 1);
         for (int i = 0; i < c.inputs.size(); ++i) {
             CCFCInput* in = cfctest::addInput(host, c.inputs[i], 100, 100 + 40 * i);
-            in->RecognizeElementText(host);
             cfctest::link(host, in->GetOutputPin(0), box->GetInputPin(i + 1));
         }
         CCFCOutput* out = cfctest::addOutput(host, QString::fromLatin1(c.output), 700, 100);
-        out->RecognizeElementText(host);
         cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
         const QString code = body(host);
         CAppGlobalFunc::SetTrgCfgInfo(previous);
@@ -2458,7 +2428,6 @@ TEST_F(Compile, ABlocksStringInputIsCopiedByItsCapacity)
     ASSERT_NE(host, nullptr);
     CCFCBox* box = cfctest::addBox(host, QStringLiteral("FbS"), 300, 100, QStringLiteral("FS"));
     CCFCInput* s = cfctest::addInput(host, QStringLiteral("S"), 100, 100);
-    s->RecognizeElementText(host);
     cfctest::link(host, s->GetOutputPin(0), box->GetInputPin(1));
     EXPECT_EQ(body(host).toStdString(),
               "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @HOST.FS Const/3 0) ArgCell/7(GlobalAddr/7 @HOST.S "

@@ -59,13 +59,15 @@ TEST_F(Document, The2001stElementIsRefusedWithAMessage)
         e->InitNew(pou);
         ASSERT_TRUE(pou->AddElementToMap(e, -1)) << i;
     }
-    pou->SetInsertModel(3);
-    auto* extra = new CCFCComment;
-    extra->InitNew(pou);
-    EXPECT_FALSE(pou->AddElementToMap(extra, -1));
-    delete extra;
-    EXPECT_EQ(pou->Elements().size(), CCFCPOU::kMaxElements);
+    // The box verb and a press on a free place: the insertion is refused,
+    // and the insert mode ends with it.
+    pou->OnInsertBox();
+    ASSERT_EQ(pou->GetInsertModel(), 3);
+    pou->OnLButtonDown(QPoint(600, 600));
     EXPECT_EQ(pou->GetInsertModel(), 0);
+    pou->OnLButtonUp(QPoint(600, 600));
+    EXPECT_EQ(pou->Elements().size(), CCFCPOU::kMaxElements);
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
     ASSERT_EQ(ui.records().size(), 1);
     EXPECT_EQ(ui.records().first().title, QStringLiteral("CFC提示"));
     EXPECT_EQ(ui.records().first().text, QStringLiteral("元件数目已达上限！"));

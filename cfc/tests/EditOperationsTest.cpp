@@ -100,16 +100,21 @@ TEST_F(Ops, DeletingPinsAndTheirLines)
     ASSERT_EQ(classes(*pou->GetUndoCmdList()), QStringList{"CDeleteLineCmd"});
     for (CCFCOutput* o : outs)
         EXPECT_FALSE(o->GetInputPin(0)->HasLine());
-    // EN is never removed, a linked input neither; the open input is.
+    // EN is never removed; a linked input loses its line, not the pin; the
+    // open input is removed.
     selectPin(add->GetInputPin(0));
     pou->Delete();
-    selectPin(add->GetInputPin(1));
-    pou->DeleteInputPin(add->GetInputPin(1));
     EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    selectPin(add->GetInputPin(1));
+    pou->Delete();
+    EXPECT_EQ(classes(*pou->GetUndoCmdList()), (QStringList{"CDeleteLineCmd", "CDeleteLineCmd"}));
+    EXPECT_FALSE(add->GetInputPin(1)->HasLine());
+    EXPECT_EQ(inputNames(add), QStringLiteral("EN IN0 IN1 IN2"));
     selectPin(add->GetInputPin(3));
     pou->Delete();
     EXPECT_EQ(inputNames(add), QStringLiteral("EN IN0 IN1"));
-    EXPECT_EQ(pou->GetUndoCmdList()->size(), 2);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 3);
+    pou->Undo();
     pou->Undo();
     pou->Undo();
     EXPECT_EQ(bytes(), before);

@@ -2,8 +2,11 @@
 // from before it, redone those from after it, with the same objects back.
 #include "EditTestSupport.h"
 
+#include <cfc/CCFCView.h>
+
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
+#include <testsupport/ScriptedUiHost.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@ using Edit = cfctest::EditTest;
 using namespace cfctest;
 
 struct Chart {
+    std::unique_ptr<CCFCView> view;  // for the texts typed in place
     CCFCInput* in = nullptr;
     CCFCInput* in2 = nullptr;
     CCFCBox* add = nullptr;
@@ -46,6 +50,14 @@ Chart buildChart(CCFCPOU* pou)
     link(pou, a->GetOutputPin(0), c.ton->GetInputPin(1));
     link(pou, a->GetOutputPin(0), c.out2->GetInputPin(0));
     return c;
+}
+
+// Puts the chart in a view, as the editor shows it, so that texts can be
+// typed in place.
+void showInView(CCFCPOU* pou, Chart& c)
+{
+    c.view = std::make_unique<CCFCView>(pou);
+    c.view->resize(900, 700);
 }
 
 }  // namespace
@@ -100,17 +112,21 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
              ASSERT_TRUE(c.ton->GetInputPin(2)->HasLine());
          }},
         {"delete line of an output pin",
-         [](Edit*, CCFCPOU* pou, Chart& c) { pou->DeleteLine(c.add->GetOutputPin(1)); }},
-        {"delete line of an input pin",
-         [](Edit*, CCFCPOU* pou, Chart& c) { pou->DeleteLine(c.add->GetInputPin(1)); }},
-        {"text",
-         [](Edit*, CCFCPOU* pou, Chart& c) {
-             auto* cmd = new CModifyTextCmd;
-             cmd->ResetCmd();
-             cmd->Init(pou, QStringLiteral("16#ff"), c.in2, false);
-             ASSERT_TRUE(pou->ExecuteCommand(cmd));
-             EXPECT_EQ(c.in2->GetElementText(), QStringLiteral("16#FF"));
+         [](Edit* t, CCFCPOU* pou, Chart& c) {
+             t->selectPin(c.add->GetOutputPin(1));
+             pou->Delete();
          }},
+        {"delete line of an input pin",
+         [](Edit* t, CCFCPOU* pou, Chart& c) {
+             t->selectPin(c.add->GetInputPin(1));
+             pou->Delete();
+         }},
+        {"text",
+         [](Edit* t, CCFCPOU*, Chart& c) {
+             ASSERT_TRUE(t->typeOver(c.in2->GetTextRect(), QStringLiteral("16#ff")));
+             EXPECT_EQ(c.in2->GetElementText(), QStringLiteral("16#FF"));
+         },
+         showInView},
         {"box type ADD with four inputs to MUL",
          [](Edit* t, CCFCPOU* pou, Chart& c) {
              t->select({c.add});
@@ -119,7 +135,7 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
              link(pou, c.in2->GetOutputPin(0), c.add->GetInputPin(4));
              pou->ClearRedoUndoList();
              CCFCBox* old = c.add;
-             pou->DealWithModifyBoxType(c.add, QStringLiteral("MUL"));
+             ASSERT_TRUE(t->typeOver(c.add->GetTextRect(), QStringLiteral("MUL")));
              auto* box = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(old->GetID()));
              ASSERT_NE(box, nullptr);
              EXPECT_NE(box, old);
@@ -127,16 +143,18 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
              EXPECT_EQ(box->GetInputPinCount(), 5);
              EXPECT_TRUE(box->GetInputPin(1)->HasLine() && box->GetInputPin(4)->HasLine());
              EXPECT_EQ(box->GetOutputPin(1)->GetLines().size(), 2);
-         }},
+         },
+         showInView},
         {"box type FB to FB",
-         [](Edit*, CCFCPOU* pou, Chart& c) {
-             pou->DealWithModifyBoxType(c.ton, QStringLiteral("FbIo"));
+         [](Edit* t, CCFCPOU* pou, Chart& c) {
+             ASSERT_TRUE(t->typeOver(c.ton->GetTextRect(), QStringLiteral("FbIo")));
              auto* box = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(c.ton->GetID()));
              EXPECT_EQ(box->GetInstanceName(), QStringLiteral("T1"));
              EXPECT_EQ(box->GetAlias(), QStringLiteral("KKS-T1"));
              EXPECT_EQ(box->GetComment(), QStringLiteral("timer"));
          },
-         [](CCFCPOU*, Chart& c) {
+         [](CCFCPOU* pou, Chart& c) {
+             showInView(pou, c);
              c.ton->SetAlias(QStringLiteral("KKS-T1"));
              c.ton->SetComment(QStringLiteral("timer"));
          }},
@@ -361,49 +379,59 @@ TEST_F(Edit, PasteCommandNumbersAfterTheChartAndStepsByTheGrid)
     }
 }
 
-TEST_F(Edit, TextAliasAndCommentChanges)
+TEST_F(Edit, TextAndAliasChanges)
 {
     // Alias and comment live in the element, not in the saved chart (they
-    // come from the variable), so the texts themselves are compared.
+    // come from the variable), so the texts themselves are compared. Each
+    // text is typed as the user types it: a double click on its field opens
+    // the editor over it (the chart in a view, the alias rows shown), a
+    // press beside commits it.
+    vp::test::ScriptedUiHost ui;  // no dialog and no message is expected
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
     CCFCInput* in = addInput(pou, QStringLiteral("N"), 100, 100);
     CCFCOutput* out = addOutput(pou, QStringLiteral("M"), 300, 100);
     link(pou, in->GetOutputPin(0), out->GetInputPin(0));
+    CCFCView view(pou);
+    view.resize(900, 700);
     const struct {
         const char* name;
-        bool alias, comment;
+        bool alias;
         CCFCElement* element;
         const char* text;
         const char* expected;
     } cases[] = {
-        {"alias to a KKS code", true, false, in, "10LAB20CP001", "10LAB20CP001"},
-        {"alias back", true, false, in, "", ""},
-        {"comment", false, true, out, "the sum", "the sum"},
-        {"hexadecimal constant", false, false, in, "16#ff", "16#FF"},
-        {"typed hexadecimal constant", false, false, in, "dint#16#ff", "dint#16#FF"},
-        {"decimal constant as typed", false, false, in, "12", "12"},
+        {"alias to a KKS code", true, in, "10LAB20CP001", "10LAB20CP001"},
+        {"alias back", true, in, "", ""},
+        {"hexadecimal constant", false, in, "16#ff", "16#FF"},
+        {"typed hexadecimal constant", false, in, "dint#16#ff", "dint#16#FF"},
+        {"decimal constant as typed", false, in, "12", "12"},
     };
-    auto textOf = [](const CCFCElement* e, bool alias, bool comment) {
-        return alias ? e->GetAlias() : comment ? e->GetComment() : e->GetElementText();
-    };
+    auto textOf = [](const CCFCElement* e, bool alias) { return alias ? e->GetAlias() : e->GetElementText(); };
+    const QPoint beside(600, 500);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString old = textOf(c.element, c.alias, c.comment);
+        const QString old = textOf(c.element, c.alias);
         const QString companions = c.element->GetElementText() + '|' + c.element->GetAlias() + '|' + c.element->GetComment();
-        pou->SetAliasEditState(c.alias);
-        pou->SetCommentEditState(c.comment);
-        auto* cmd = new CModifyTextCmd;
-        cmd->ResetCmd();
-        cmd->Init(pou, QString::fromUtf8(c.text), c.element, false);
-        pou->SetAliasEditState(false);
-        pou->SetCommentEditState(false);
-        ASSERT_TRUE(pou->ExecuteCommand(cmd));
-        EXPECT_EQ(textOf(c.element, c.alias, c.comment), QString::fromUtf8(c.expected));
+        const QRectF field = c.alias ? c.element->GetAliasRect() : c.element->GetTextRect();
+        pou->OnLButtonDblClk(field.center().toPoint());
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(pou->GetEditedElement(), c.element);
+        ASSERT_EQ(pou->GetAliasEditState(), c.alias);
+        edit->setPlainText(QString::fromUtf8(c.text));
+        const int commands = pou->GetUndoCmdList()->size();
+        pou->OnLButtonDown(beside);
+        pou->OnLButtonUp(beside);
+        ASSERT_EQ(pou->GetEditCtrl(), nullptr);
+        ASSERT_EQ(pou->GetUndoCmdList()->size(), commands + 1);
+        EXPECT_EQ(textOf(c.element, c.alias), QString::fromUtf8(c.expected));
         pou->Undo();
-        EXPECT_EQ(textOf(c.element, c.alias, c.comment), old);
+        EXPECT_EQ(textOf(c.element, c.alias), old);
         EXPECT_EQ(c.element->GetElementText() + '|' + c.element->GetAlias() + '|' + c.element->GetComment(), companions);
         pou->Redo();
-        EXPECT_EQ(textOf(c.element, c.alias, c.comment), QString::fromUtf8(c.expected));
+        EXPECT_EQ(textOf(c.element, c.alias), QString::fromUtf8(c.expected));
     }
+    EXPECT_EQ(ui.records().size(), 0);
 }
 
 TEST_F(Edit, ReroutingKeepsTheOrderOfFanOutLines)

@@ -1,11 +1,13 @@
 #pragma once
 // The editing tests' fixture: a fresh chart per case, the chart's saved
 // bytes with the selection cleared, selection helpers, and the insertion,
-// the drag and the line drawn through the mouse handling of the chart.
+// the drag, the line drawn and the text typed through the mouse handling of
+// the chart.
 
 #include "CFCTestSupport.h"
 
 #include <cfc/CFCCommands.h>
+#include <cfc/CModifyTextEdit.h>
 
 #include <projdata/CAppGlobalFunc.h>
 
@@ -102,6 +104,20 @@ public:
         pou->RemoveAllSelect();
         pou->OnLButtonDown(from->GetPinRect().center().toPoint());
         pou->OnLButtonUp(to->GetPinRect().center().toPoint());
+    }
+    // A text typed as the user types it (the chart in a view): a double
+    // click on the field opens the editor over whatever text lies there, a
+    // press on a free place beside commits it; false when the click opened
+    // no editor.
+    bool typeOver(const QRectF& field, const QString& text, QPoint beside = QPoint(1500, 1000))
+    {
+        pou->OnLButtonDblClk(field.center().toPoint());
+        if (!pou->GetEditCtrl())
+            return false;
+        pou->GetEditCtrl()->setPlainText(text);
+        pou->OnLButtonDown(beside);
+        pou->OnLButtonUp(beside);
+        return true;
     }
     // What the bytes hold, readable: elements by id with class, position,
     // order, stacking number, text and pins; lines by their ends.

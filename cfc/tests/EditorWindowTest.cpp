@@ -189,6 +189,25 @@ protected:
         return view()->LastContextMenu();
     }
     void shot(const QString& name) { vp::test::saveScreenshot(win.get(), name); }
+    // Searches the chart (case matched, not whole words) and jumps to the
+    // first hit as the find results window does, through the meta object
+    // (it falls back to the error positioning, which shows no hit,
+    // otherwise). The number of hits; 0 jumps nowhere.
+    int jumpToFindHit(const QString& text)
+    {
+        const int hits = pou->OnSearch(text, true, false);
+        if (hits == 0)
+            return 0;
+        const auto hit = pou->FindResults().first();
+        CElementPosition position;
+        position.SetCFCElementAndPin(short(hit.id), 0, 0);
+        position.SetPartCode(hit.kind);
+        position.SetTextOffset(hit.index);
+        position.SetTextLength(hit.length);
+        EXPECT_TRUE(QMetaObject::invokeMethod(pou, "FixElementPositionWhenCFCFind", Qt::DirectConnection,
+                                              Q_ARG(CElementPosition*, &position)));
+        return hits;
+    }
     // A POU name dragged from the library (or the project tree, the other
     // format) and dropped on the chart at the scene point.
     void dropName(const QByteArray& name, QPoint where)
@@ -2001,17 +2020,7 @@ TEST_F(EditorWindowTest, AFindResultPositionsOnItsHit)
 {
     addInput(pou, QStringLiteral("X_A"), 100, 100);
     open();
-    ASSERT_EQ(pou->OnSearch(QStringLiteral("A"), true, false), 1);
-    const auto hit = pou->FindResults().first();
-    CElementPosition position;
-    position.SetCFCElementAndPin(short(hit.id), 0, 0);
-    position.SetPartCode(hit.kind);
-    position.SetTextOffset(hit.index);
-    position.SetTextLength(hit.length);
-    // The output window reaches it by name through the meta object (it
-    // falls back to the error positioning, which shows no hit, otherwise).
-    ASSERT_TRUE(QMetaObject::invokeMethod(pou, "FixElementPositionWhenCFCFind", Qt::DirectConnection,
-                                          Q_ARG(CElementPosition*, &position)));
+    ASSERT_EQ(jumpToFindHit(QStringLiteral("A")), 1);
     ASSERT_NE(pou->GetEditCtrl(), nullptr);
     EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), QStringLiteral("A"));
 }
@@ -2387,7 +2396,8 @@ TEST_F(EditorWindowTest, TheInPlaceEditorSitsInsideTheFieldsFrame)
     // The editor opens over the field inside its drawn frame: the corners
     // move by the field, the rows shown and the comment direction; a box's
     // instance name is taken as it stands. The editor is one pixel right of
-    // and below that rectangle, one wider and five higher.
+    // and below that rectangle, one wider and five higher. A double click
+    // on the field opens it (a comment row is never opened in place).
     CGlobalFunc::GetOptionsInfo()->SetIECShowComment(false);
     CGlobalFunc::GetOptionsInfo()->SetIECShowByName(false);
     CCFCInput* in = addInput(pou, QStringLiteral("A"), 200, 100);
@@ -2395,7 +2405,7 @@ TEST_F(EditorWindowTest, TheInPlaceEditorSitsInsideTheFieldsFrame)
     CCFCJump* jump = addJump(pou, QStringLiteral("L1"), 400, 300);
     CCFCBox* fb = addBox(pou, QStringLiteral("FbIo"), 200, 400, QStringLiteral("F1"));
     open();
-    enum Field { Text, Alias, Comment, Instance };
+    enum Field { Text, Alias, Instance };
     const struct {
         const char* what;
         CCFCElement* element;
@@ -2409,7 +2419,6 @@ TEST_F(EditorWindowTest, TheInPlaceEditorSitsInsideTheFieldsFrame)
         {"jump text", jump, Text, false, false, 1, 1, -1, -1},
         {"jump text with the alias rows on", jump, Text, false, true, 1, 1, -1, -2},
         {"input alias", in, Alias, false, true, 1, 1, 0, -1},
-        {"output comment row below", out, Comment, true, false, 1, 1, -1, -1},
         {"input text with its comment row below", in, Text, true, false, 1, 1, -1, 0},
         {"instance name", fb, Instance, false, false, 0, 0, 0, 0},
     };
@@ -2419,25 +2428,29 @@ TEST_F(EditorWindowTest, TheInPlaceEditorSitsInsideTheFieldsFrame)
         CGlobalFunc::GetOptionsInfo()->SetIECShowByName(c.byName);
         CGlobalFunc::GetOptionsInfo()->SetIECDIRMode(0);
         c.element->LayoutOffLine(pou);
-        pou->SetAliasEditState(c.field == Alias);
-        pou->SetCommentEditState(c.field == Comment);
-        pou->SetFBNameEditState(c.field == Instance);
-        pou->SetElementEditState(true);
-        pou->ModifyCFCElementText(c.element);
-        CModifyTextEdit* edit = pou->GetEditCtrl();
-        ASSERT_NE(edit, nullptr);
-        const QRectF field = c.field == Alias     ? c.element->GetAliasRect()
-                             : c.field == Comment ? c.element->GetCommentRect()
+        const QRectF field = c.field == Alias      ? c.element->GetAliasRect()
                              : c.field == Instance ? fb->GetInstanceNameRect()
                                                    : c.element->GetTextRect();
+        select({c.element});
+        doubleClick(field.center().toPoint());
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(pou->GetEditedElement(), c.element);
+        EXPECT_EQ(pou->GetAliasEditState(), c.field == Alias);
+        EXPECT_FALSE(pou->GetCommentEditState());
+        EXPECT_EQ(pou->GetFBNameEditState(), c.field == Instance);
         const QPoint tl = field.topLeft().toPoint() + QPoint(c.dl, c.dt);
         const QPoint br = field.bottomRight().toPoint() + QPoint(c.dr, c.db);
         const QRectF r = c.field == Instance ? field : QRectF(tl, br);
         const QPoint scroll(view()->horizontalScrollBar()->value(), view()->verticalScrollBar()->value());
         EXPECT_EQ(edit->pos(), QPoint(int(r.x() + 1), int(r.y() + 1)) - scroll);
         EXPECT_EQ(edit->size(), QSize(int(r.width() + 1), int(r.height() + 5)));
-        pou->DestroyEditState();
-        c.element->SetEditState(4);
+        // Enter commits the text as it stands: no command.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QTRY_COMPARE_WITH_TIMEOUT(pou->GetEditCtrl(), nullptr, 10000);
+        EXPECT_EQ(c.element->GetEditState(), 4);
+        EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
     }
     // A find hit takes the rows from the options: a constant shows no alias
     // row of its own, but with the alias rows on the hit's editor leaves
@@ -2445,7 +2458,8 @@ TEST_F(EditorWindowTest, TheInPlaceEditorSitsInsideTheFieldsFrame)
     CGlobalFunc::GetOptionsInfo()->SetIECShowComment(false);
     CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
     CCFCInput* five = addInput(pou, QStringLiteral("5"), 200, 600);
-    pou->FixFindResultTextPosition(five, 1, 0, 1);
+    ASSERT_EQ(jumpToFindHit(QStringLiteral("5")), 1);
+    ASSERT_EQ(pou->GetEditedElement(), five);
     CModifyTextEdit* edit = pou->GetEditCtrl();
     ASSERT_NE(edit, nullptr);
     const QRectF text = five->GetTextRect();
@@ -2577,21 +2591,29 @@ TEST_F(EditorWindowTest, AnOpenEditFollowsTheOnlineValueOfAProgramsInput)
     pou->DoStopCFCEditState();
     QApplication::processEvents();  // the view takes the focus back
 
+    // Online (the online layer keeps the workbench busy, so no edit opens
+    // by a double click) the editor opens over a hit of the find results.
     pou->SetPOUChanged(false);
     CAppGlobalFunc::SetOnlineProjectFlag(true);
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
     ASSERT_TRUE(pou->IsOnLine());
-    pou->SetElementEditState(true);
-    pou->ModifyCFCElementText(in);
+    ASSERT_EQ(jumpToFindHit(QStringLiteral("A")), 1);
     CBaseDB* a = in->GetOnLineVar(pou);
     ASSERT_NE(a, nullptr);
     a->SetOnlineValue(QStringLiteral("TRUE"));
     QPointer<CModifyTextEdit> edit = pou->GetEditCtrl();
     ASSERT_NE(edit, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return edit && edit->toPlainText() == QStringLiteral("A=TRUE "); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit && edit->toPlainText() == QStringLiteral("A=TRUE "); }, 10000));
+    // A click beside ends the edit; the value text is never written back.
+    click(QPoint(500, 400));
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    EXPECT_EQ(in->GetEditState(), 4);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("A"));
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
     CAppGlobalFunc::SetOnlineProjectFlag(false);
     a->SetOnlineValue(QString());
-    pou->DestroyEditState();
-    in->SetEditState(4);
 }
 
 TEST_F(EditorWindowTest, TheElementLimitLetsTheMouseGo)
@@ -2604,15 +2626,21 @@ TEST_F(EditorWindowTest, TheElementLimitLetsTheMouseGo)
         c->InitNew(pou);
         ASSERT_TRUE(pou->AddElementToMap(c, -1));
     }
+    // The comment verb (Ctrl+K) and a press on a free place of the sheet;
+    // the window system holds the mouse for the viewport while its button
+    // is down (the events sent here pass it by).
+    key(Qt::Key_K);
+    ASSERT_EQ(pou->GetInsertModel(), 7);
     viewport()->grabMouse();
-    view()->getScene()->SetMouseButtonDown(true);
     ASSERT_EQ(QWidget::mouseGrabber(), viewport());
     ui.expectMessage(QStringLiteral("元件数目已达上限！"), vp::ui::Ok);
-    auto* extra = new CCFCComment;
-    extra->InitNew(pou);
-    EXPECT_FALSE(pou->AddElementToMap(extra, -1));
-    delete extra;
+    press(QPoint(600, 400));
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(pou->Elements().size(), 2000);
     EXPECT_NE(QWidget::mouseGrabber(), viewport());
     EXPECT_FALSE(view()->getScene()->IsMouseButtonDown());
+    release(QPoint(600, 400));
     viewport()->releaseMouse();
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
 }

@@ -49,6 +49,18 @@ protected:
         return out;
     }
 
+    // The records of the POU's check (every element is checked) that are
+    // positioned on `e`, as errors() gives them; the list is emptied.
+    QStringList recordsOf(const CCFCElement* e)
+    {
+        pou->CheckPOUErrors();
+        QList<CError*>& list = pou->GetErrorList();
+        for (int i = list.size() - 1; i >= 0; --i)
+            if (list.at(i)->GetElementPosition().GetCFCElementID() != e->GetID())
+                delete list.takeAt(i);
+        return errors();
+    }
+
     std::unique_ptr<vp::test::ProjectBuilder> project;
     CCFCPOU* pou = nullptr;
 };
@@ -175,13 +187,18 @@ TEST_F(Element, PinsLinesAndTheirIndexes)
     EXPECT_EQ(add->GetInputPin(0)->GetSourceElementID(), -1);
     EXPECT_EQ(add->GetInputPin(0)->GetSourcePinIndex(), -1);
 
-    // While elements are moved lines are straight; routed again they are not.
-    pou->SetElementMoveState(true);
-    pou->ReSetInputPinLineShape(b->GetInputPin(0));
+    // While an element is dragged its lines are straight; dropped, they
+    // are routed again.
+    const QPoint grip = b->GetBodyRect().center().toPoint();
+    const QPoint drop = grip + QPoint(0, 2 * pou->GetGridWidth());
+    pou->OnLButtonDown(grip);
+    pou->OnMouseMove(drop);
+    ASSERT_TRUE(pou->GetElementMoveState());
     EXPECT_TRUE(b->GetInputPin(0)->GetLine()->IsStraight());
     EXPECT_EQ(b->GetInputPin(0)->GetLine()->Polyline().size(), 2);
-    pou->SetElementMoveState(false);
-    pou->ReSetInputPinLineShape(b->GetInputPin(0));
+    pou->OnLButtonUp(drop);
+    EXPECT_FALSE(pou->GetElementMoveState());
+    EXPECT_EQ(b->GetPosition(), QPoint(300, 100 + 2 * pou->GetGridWidth()));
     EXPECT_FALSE(b->GetInputPin(0)->GetLine()->IsStraight());
 
     // Deleting an output pin's lines leaves every former target without line.
@@ -252,16 +269,14 @@ TEST_F(Element, TheBoolTestOfALine)
     ASSERT_TRUE(pou->AddElementToMap(fn, -1));
     fn->LayoutOffLine(pou);
     CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 300, 300, QStringLiteral("F1"));
-    fb->RecognizeInstanceText(pou);
     CCFCJump* jump = cfctest::addJump(pou, QStringLiteral("L"), 300, 500);
     CCFCLabel* label = cfctest::addLabel(pou, QStringLiteral("L"), 300, 600);
     Q_UNUSED(label);
     CCFCOutput* b = cfctest::addOutput(pou, QStringLiteral("B"), 300, 700);
     CCFCOutput* m = cfctest::addOutput(pou, QStringLiteral("M"), 300, 800);
-    for (CCFCOutput* o : {b, m})
-        o->RecognizeElementText(pou);
     // Operators: a conversion by its source type, EQ and NE by the value at
-    // their other input, a logic operator by its result.
+    // their other input, a logic operator by its result (made by the chart's
+    // check: an AND added since has none).
     CCFCBox* fromBool = cfctest::addBox(pou, QStringLiteral("BOOL_TO_INT"), 600, 100);
     CCFCBox* fromInt = cfctest::addBox(pou, QStringLiteral("INT_TO_REAL"), 600, 200);
     CCFCBox* eqBool = cfctest::addBox(pou, QStringLiteral("EQ"), 600, 300);
@@ -271,22 +286,18 @@ TEST_F(Element, TheBoolTestOfALine)
     CCFCBox* gt = cfctest::addBox(pou, QStringLiteral("GT"), 600, 500);
     cfctest::link(pou, a->GetOutputPin(0), gt->GetInputPin(2));
     CCFCBox* andBool = cfctest::addBox(pou, QStringLiteral("AND"), 600, 600);
-    CBaseDB truth;
-    truth.SetTypeID(0);
-    andBool->SetBoxVar(&truth);
-    CCFCBox* andWord = cfctest::addBox(pou, QStringLiteral("AND"), 600, 700);
-    const struct {
+    struct Row {
         const char* what;
         CCFCLine* line;
         bool isBool;
-    } cases[] = {
+    };
+    QList<Row> cases = {
         {"a conversion from BOOL", cfctest::link(pou, a->GetOutputPin(0), fromBool->GetInputPin(1)), true},
         {"a conversion from INT", cfctest::link(pou, a->GetOutputPin(0), fromInt->GetInputPin(1)), false},
         {"EQ beside a BOOL", cfctest::link(pou, a->GetOutputPin(0), eqBool->GetInputPin(1)), true},
         {"NE beside an INT", cfctest::link(pou, a->GetOutputPin(0), neInt->GetInputPin(2)), false},
         {"GT beside a BOOL", cfctest::link(pou, a->GetOutputPin(0), gt->GetInputPin(1)), false},
         {"AND with a BOOL result", cfctest::link(pou, a->GetOutputPin(0), andBool->GetInputPin(1)), true},
-        {"AND without a result", cfctest::link(pou, a->GetOutputPin(0), andWord->GetInputPin(1)), false},
         {"an INT parameter of a function with id 0", cfctest::link(pou, n->GetOutputPin(0), fn->GetInputPin(1)), false},
         {"a jump condition", cfctest::link(pou, a->GetOutputPin(0), jump->GetInputPin(0)), true},
         {"a BOOL output", cfctest::link(pou, a->GetOutputPin(0), b->GetInputPin(0)), true},
@@ -294,7 +305,12 @@ TEST_F(Element, TheBoolTestOfALine)
         {"a BOOL input of an instance", cfctest::link(pou, a->GetOutputPin(0), fb->GetInputPin(1)), true},
         {"an INT in-out of an instance", cfctest::link(pou, n->GetOutputPin(0), fb->GetInputPin(2)), false},
     };
-    for (const auto& c : cases) {
+    pou->CheckPOUErrors();
+    ASSERT_NE(andBool->GetBoxVar(), nullptr);
+    ASSERT_EQ(andBool->GetBoxVar()->GetTypeID(), 0);
+    CCFCBox* andWord = cfctest::addBox(pou, QStringLiteral("AND"), 600, 700);
+    cases.append({"AND without a result", cfctest::link(pou, a->GetOutputPin(0), andWord->GetInputPin(1)), false});
+    for (const Row& c : cases) {
         ASSERT_NE(c.line, nullptr) << c.what;
         EXPECT_EQ(c.line->IsBoolTarget(pou), c.isBool) << c.what;
     }
@@ -384,19 +400,19 @@ TEST_F(Element, OnlineShowTexts)
     CCFCPOU* outer = cfctest::cfcPou(*project, QStringLiteral("Outer"));
     CCFCInput* q = cfctest::addInput(outer, QStringLiteral("T1.Q"), 200, 100);
     ASSERT_NE(q->GetOnLineVar(outer), nullptr);
-    CFunctionBlockDB instance;
-    CBaseDB* member =
-        cfctest::instanceMember(instance, QStringLiteral("Outer"), {QStringLiteral("T1"), QStringLiteral("Q")});
+    q->GetOnLineVar(outer)->SetOnlineValue(QStringLiteral("FALSE"));
+    CBaseDB* instance = cfctest::bindThroughView(*project, QStringLiteral("Outer"));
+    ASSERT_NE(instance, nullptr);
+    CBaseDB* t1 = nullptr;
+    CBaseDB* member = nullptr;
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("T1"), t1) && t1 && t1->Lookup(QStringLiteral("Q"), member));
     ASSERT_NE(member, nullptr);
     member->SetOnlineValue(QStringLiteral("TRUE"));
-    q->GetOnLineVar(outer)->SetOnlineValue(QStringLiteral("FALSE"));
-    outer->SetFBOnlineFather(&instance);
     CAppGlobalFunc::SetOnLineIdleFlag(0);  // online: texts are not recognised again
     q->LayoutOnLine(outer);
     CAppGlobalFunc::SetOnLineIdleFlag(1);
     EXPECT_EQ(q->GetShowText(), QStringLiteral("T1.Q=TRUE "));
     EXPECT_EQ(q->GetVar(), member);
-    outer->SetFBOnlineFather(nullptr);
 
     CCFCInput* constant = cfctest::addInput(pou, QStringLiteral("16#ff"), 200, 300);
     render({constant});
@@ -428,10 +444,9 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
     // An input on an INT, negated and without line: 2502 and the warning 2700.
     CCFCInput* n = cfctest::addInput(pou, QStringLiteral("N"), 100, 100);
     n->GetOutputPin(0)->SetNegate(true);
-    n->CheckElement(pou);
     // Each text is completed as it is added: the element's display name (an
     // input has none), the type text of the index, the content.
-    EXPECT_EQ(errors(), (QStringList{QStringLiteral("2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"),
+    EXPECT_EQ(recordsOf(n), (QStringList{QStringLiteral("2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"),
                                      QStringLiteral("w2700 警告：没有输出")}));
     // Negation by the type of the text (an address is not tested); a text
     // that is not recognised reports what the recognition found.
@@ -449,14 +464,12 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
     for (const auto& c : inputs) {
         CCFCInput* in = cfctest::addInput(pou, QString::fromLatin1(c.text), 100, row += 40);
         in->GetOutputPin(0)->SetNegate(true);
-        in->CheckElement(pou);
         QStringList expected = c.expected;
         expected << QStringLiteral("w2700 警告：没有输出");
-        EXPECT_EQ(errors(), expected) << c.text;
+        EXPECT_EQ(recordsOf(in), expected) << c.text;
     }
 
-    CCFCLabel* label = cfctest::addLabel(pou, QStringLiteral("Target"), 100, 500);
-    pou->GetCFCLabelList() << label;
+    cfctest::addLabel(pou, QStringLiteral("Target"), 100, 500);
     const struct {
         const char* what;
         const char* jumpText;
@@ -480,32 +493,26 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
         jump->SetElementText(QString::fromUtf8(c.jumpText));
         if (c.source) {
             CCFCInput* source = cfctest::addInput(pou, QString::fromLatin1(c.source), 200, y);
-            source->RecognizeElementText(pou);
             cfctest::link(pou, source->GetOutputPin(0), jump->GetInputPin(0));
         }
         jump->GetInputPin(0)->SetNegate(c.negated);
-        jump->CheckElement(pou);
-        EXPECT_EQ(errors(), c.expected) << c.what;
+        EXPECT_EQ(recordsOf(jump), c.expected) << c.what;
     }
     CCFCReturn* ret = cfctest::addReturn(pou, 300, 600);
-    ret->CheckElement(pou);
-    EXPECT_EQ(errors(), QStringList{QStringLiteral("2502 返回元件#6 类型错误：缺少数据")});
+    EXPECT_EQ(recordsOf(ret), QStringList{QStringLiteral("2502 返回元件#6 类型错误：缺少数据")});
     // Fed by a box: the type of the variable behind its output; a box
-    // without one gives no type.
-    CCFCBox* both = cfctest::addBox(pou, QStringLiteral("AND"), 100, 900);
-    cfctest::link(pou, both->GetOutputPin(1), ret->GetInputPin(0));
-    ret->CheckElement(pou);
-    EXPECT_EQ(errors(), QStringList{QStringLiteral("2502 返回元件#6 类型错误：输入数据无效")});
-    CBaseDB truth;
-    truth.SetTypeID(0);
-    both->SetBoxVar(&truth);
-    ret->CheckElement(pou);
-    EXPECT_EQ(errors(), QStringList());
-    both->SetBoxVar(nullptr);
+    // without one (a MOVE fed by nothing) gives no type.
+    CCFCBox* move = cfctest::addBox(pou, QStringLiteral("MOVE"), 100, 900);
+    cfctest::link(pou, move->GetOutputPin(1), ret->GetInputPin(0));
+    EXPECT_EQ(recordsOf(ret), QStringList{QStringLiteral("2502 返回元件#6 类型错误：输入数据无效")});
+    EXPECT_EQ(move->GetBoxVar(), nullptr);
+    cfctest::link(pou, cfctest::addInput(pou, QStringLiteral("A"), 20, 920)->GetOutputPin(0), move->GetInputPin(1));
+    EXPECT_EQ(recordsOf(ret), QStringList());
+    ASSERT_NE(move->GetBoxVar(), nullptr);
+    EXPECT_EQ(move->GetBoxVar()->GetTypeID(), 0);
     CCFCLabel* empty = cfctest::addLabel(pou, QStringLiteral("x"), 100, 700);
     empty->SetElementText(QString());
-    empty->CheckElement(pou);
-    EXPECT_EQ(errors(), QStringList{QStringLiteral("2501 标识符错误：标号为空")});
+    EXPECT_EQ(recordsOf(empty), QStringList{QStringLiteral("2501 标识符错误：标号为空")});
 }
 
 TEST_F(Element, OrderBadgesAreAtLeastSquare)

@@ -110,20 +110,22 @@ TEST_F(Geometry, MovesPicksAndTheFeedbackLine)
     CCFCOutput* other = addOutput(pou, QStringLiteral("N"), 300, 100);
     select({out});
     EXPECT_TRUE(pou->CanMoveElement());
-    // The live drag to a negative coordinate is refused; without the hit
-    // check it raises the out-of-scene flag.
-    pou->MoveElement(QPoint(0, 0), QPoint(-60, 0));
-    EXPECT_FALSE(pou->CanMoveElement());
+    // A drag to a negative coordinate is refused; without the hit check as
+    // well, through the out-of-scene flag, which the refusal clears. The
+    // element stays where it was, and no command is pushed.
+    const QPoint at = out->GetPosition();
+    EXPECT_EQ(moveWithSnaps({out}, at, at + QPoint(-60, 0)), nullptr);
+    EXPECT_EQ(out->GetPosition(), at);
     EXPECT_FALSE(pou->GetOutOfSceneFlag());
     CGlobalFunc::GetOptionsInfo()->SetCFCHitCheck(false);
-    EXPECT_FALSE(pou->CanMoveElement());
-    EXPECT_TRUE(pou->GetOutOfSceneFlag());
+    EXPECT_EQ(moveWithSnaps({out}, at, at + QPoint(-60, 0)), nullptr);
+    EXPECT_EQ(out->GetPosition(), at);
+    EXPECT_FALSE(pou->GetOutOfSceneFlag());
     CGlobalFunc::GetOptionsInfo()->SetCFCHitCheck(true);
-    pou->MoveElement(QPoint(-60, 0), QPoint(0, 0));
     // Onto an element that is not moved with it: refused.
-    pou->MoveElement(QPoint(0, 0), QPoint(260, 0));
-    EXPECT_FALSE(pou->CanMoveElement());
-    pou->MoveElement(QPoint(260, 0), QPoint(0, 0));
+    EXPECT_EQ(moveWithSnaps({out}, at, at + QPoint(260, 0)), nullptr);
+    EXPECT_EQ(out->GetPosition(), at);
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
 
     // Picks: equal tops give the leftmost, equal bottoms the rightmost.
     QList<CCFCElement*> list{other, out};

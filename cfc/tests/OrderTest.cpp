@@ -1,50 +1,23 @@
 // The execution order: renumbering on deletion and its undo, the sorted
 // order list of the compile, reading-order insertion.
-#include "CFCTestSupport.h"
+#include "EditTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Order : public ::testing::Test {
+class Order : public cfctest::EditTest {
 protected:
-    void SetUp() override
+    // The elements selected and deleted by the delete verb.
+    void remove(const QList<CCFCElement*>& gone)
     {
-        project = cfctest::buildProject();
-        pou = cfctest::cfcPou(*project, QStringLiteral("Main"));
-    }
-
-    // Deletes the elements as the delete command does: out of the map,
-    // renumber, lower the max order; undo puts them back.
-    void remove(const QList<CCFCElement*>& gone, QList<CCFCElement*>& executed, QList<CCFCElement*>& affected)
-    {
+        pou->RemoveAllSelect();
         for (CCFCElement* e : gone) {
-            pou->RemoveElementFromMap(e);
-            if (!e->inherits("CCFCInput") && !e->inherits("CCFCComment"))
-                executed << e;
+            pou->AddSelectElement(e);
+            e->SetSelected(true);
         }
-        affected.clear();
-        pou->ReSetExecuteOrderWhenDeleteElement(executed, affected);
-        pou->SetMaxOrder(pou->GetMaxOrder() - executed.size());
+        pou->Delete();
     }
-    void undo(const QList<CCFCElement*>& gone, const QList<CCFCElement*>& executed,
-              const QList<CCFCElement*>& affected)
-    {
-        pou->ReSetExecuteOrderWhenUndoDeleteElement(&executed, &affected);
-        for (CCFCElement* e : gone)
-            ASSERT_TRUE(pou->AddElementToMap(e, -1));
-        pou->SetMaxOrder(pou->GetMaxOrder() + executed.size());
-    }
-    QList<int> orders(const QList<CCFCElement*>& elements)
-    {
-        QList<int> out;
-        for (CCFCElement* e : elements)
-            out << e->GetExecuteOrder();
-        return out;
-    }
-
-    std::unique_ptr<vp::test::ProjectBuilder> project;
-    CCFCPOU* pou = nullptr;
 };
 
 }  // namespace
@@ -63,19 +36,19 @@ TEST_F(Order, DeletionAndItsUndo)
     };
     for (const auto& c : cases) {
         // One project at a time: the station is process-wide.
-        project.reset();
-        SetUp();
+        fresh();
         QList<CCFCElement*> all;
         for (int i = 0; i < c.count; ++i)
             all << cfctest::addOutput(pou, QStringLiteral("M"), 300, 40 * i);
         ASSERT_EQ(orders(all), [&] { QList<int> o; for (int i = 0; i < c.count; ++i) o << i; return o; }());
-        QList<CCFCElement*> gone, kept, executed, affected;
+        QList<CCFCElement*> gone, kept;
         for (int i = 0; i < c.count; ++i)
             (c.deleted.contains(i) ? gone : kept) << all[i];
-        remove(gone, executed, affected);
+        remove(gone);
+        ASSERT_EQ(pou->Elements().size(), kept.size());
         EXPECT_EQ(orders(kept), c.remaining);
         EXPECT_EQ(pou->GetMaxOrder(), c.count - 1 - c.deleted.size());
-        undo(gone, executed, affected);
+        pou->Undo();
         QList<int> expected;
         for (int i = 0; i < c.count; ++i)
             expected << i;
@@ -89,13 +62,11 @@ TEST_F(Order, DeletingAnInputChangesNoOrder)
     CCFCOutput* first = cfctest::addOutput(pou, QStringLiteral("M"), 300, 0);
     CCFCInput* input = cfctest::addInput(pou, QStringLiteral("N"), 100, 0);
     CCFCOutput* second = cfctest::addOutput(pou, QStringLiteral("B"), 300, 40);
-    QList<CCFCElement*> executed, affected;
-    remove({input}, executed, affected);
-    EXPECT_TRUE(affected.isEmpty());
+    remove({input});
+    ASSERT_EQ(pou->GetCFCElementByID(input->GetID()), nullptr);
     EXPECT_EQ(first->GetExecuteOrder(), 0);
     EXPECT_EQ(second->GetExecuteOrder(), 1);
     EXPECT_EQ(pou->GetMaxOrder(), 1);
-    delete input;
 }
 
 TEST_F(Order, TheSortedListOfTheCompile)

@@ -3,6 +3,8 @@
 // both of its pins); undoing everything gives the starting bytes.
 #include "EditTestSupport.h"
 
+#include <cfc/CCFCView.h>
+
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -176,19 +178,17 @@ public:
         case 6: {
             if (!e || (!e->inherits("CCFCInput") && !e->inherits("CCFCOutput")))
                 return QString();
-            auto* cmd = new CModifyTextCmd;
-            cmd->ResetCmd();
-            cmd->Init(pou, pick(2) ? QStringLiteral("A") : QStringLiteral("16#ff"), e, false);
-            pou->ExecuteCommand(cmd);
-            return QStringLiteral("text");
+            return typeOver(e->GetTextRect(), pick(2) ? QStringLiteral("A") : QStringLiteral("16#ff"))
+                       ? QStringLiteral("text")
+                       : QString();
         }
         case 7: {
             auto* box = qobject_cast<CCFCBox*>(e);
             if (!box)
                 return QString();
             static const char* types[] = {"ADD", "MUL", "AND", "OR", "TON", "FbIo"};
-            pou->DealWithModifyBoxType(box, QString::fromLatin1(types[pick(6)]));
-            return QStringLiteral("box type");
+            return typeOver(box->GetTextRect(), QString::fromLatin1(types[pick(6)])) ? QStringLiteral("box type")
+                                                                                      : QString();
         }
         case 8: {
             CCFCPin* pin = pick(2) ? static_cast<CCFCPin*>(any(inputPins())) : any(outputPins());
@@ -310,6 +310,10 @@ TEST_F(RandomEdit, LongRunsKeepTheChartWholeAndUndoToTheStart)
         fresh();
         rng.seed(seed);
         buildChart();
+        // In a view as the editor shows it, large enough for the whole
+        // chart, so that texts can be typed in place.
+        CCFCView view(pou);
+        view.resize(1600, 1200);
         ASSERT_EQ(faults().join(';').toStdString(), "") << dump().toStdString();
         const QByteArray start = bytes();
         const qint16 cursor = pou->GetLastID();

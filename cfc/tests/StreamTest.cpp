@@ -2,6 +2,8 @@
 // an empty chart, what loading resets, and damaged charts refused whole.
 #include "CFCTestSupport.h"
 
+#include <cfc/CCFCView.h>
+
 #include <projdata/CStation.h>
 #include <projdata/ProjectStream.h>
 #include <serialize/ProjectFile.h>
@@ -84,16 +86,13 @@ TEST_F(Stream, TheSampleChartRoundTripsByteForByte)
     EXPECT_EQ(second.size(), first.size());
     EXPECT_EQ(at, first.size()) << "first difference at " << at;
 
-    // Viewed at zoom 2, the chart saves the same bytes and still shows zoom 2.
+    // Zoomed to 2 in its view, the chart saves the same bytes and still
+    // shows zoom 2.
     const QPoint position = pou->Elements().first()->GetPosition();
-    pou->SetCFCViewCurrentRatio(2.0f);
-    pou->SetGridWidth();
-    pou->SetTextFont();
-    for (CCFCElement* e : pou->Elements()) {
-        e->SetPosition(e->GetPosition() * 2);
-        e->LayoutOffLine(pou);
-    }
-    pou->ResetAllElementLineShape();
+    CCFCView view(pou);
+    view.resize(900, 700);
+    ASSERT_EQ(cfctest::saveBytes(pou), first);
+    pou->CFCViewZoom(2.0f);
     EXPECT_EQ(cfctest::saveBytes(pou), first);
     EXPECT_FLOAT_EQ(pou->GetCFCViewCurrentRatio(), 2.0f);
     EXPECT_EQ(pou->GetGridWidth(), 40);

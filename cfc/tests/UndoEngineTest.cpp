@@ -2,6 +2,8 @@
 // edit guard of every verb.
 #include "EditTestSupport.h"
 
+#include <cfc/CCFCView.h>
+
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -114,11 +116,21 @@ TEST_F(Engine, ALineDrawnOntoAnOccupiedPinTakesTwoUndosAndOneRedo)
 
 TEST_F(Engine, SnappingNeedsTwoPinsOfOppositeDirections)
 {
+    // Output N dragged so that its input pin ends where M's input pin
+    // begins, as an output pin would end there to snap; with the collision
+    // test off the drag is taken, and the two input pins stay apart.
+    CGlobalFunc::GetOptionsInfo()->SetCFCHitCheck(false);
     CCFCOutput* a = addOutput(pou, QStringLiteral("M"), 300, 100);
     CCFCOutput* b = addOutput(pou, QStringLiteral("N"), 300, 200);
-    pou->SetSorbPins(a->GetInputPin(0), b->GetInputPin(0));
-    pou->DealWithSorb();
-    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+    const QPoint to(300 - int(b->GetInputPin(0)->GetPinRect().width()), 100);
+    CMoveElementCmd* move = moveWithSnaps({b}, b->GetPosition(), to);
+    CGlobalFunc::GetOptionsInfo()->SetCFCHitCheck(true);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(b->GetPosition(), to);
+    EXPECT_EQ(move->GetSnapCount(), 0);
+    EXPECT_EQ(classes(*pou->GetUndoCmdList()), QStringList{"CMoveElementCmd"});
+    EXPECT_FALSE(a->GetInputPin(0)->HasLine());
+    EXPECT_FALSE(b->GetInputPin(0)->HasLine());
     EXPECT_EQ(pou->GetTheCmdAfterSorbRedoList(), nullptr);
 }
 
@@ -165,6 +177,10 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
     CCFCOutput* out2 = addOutput(pou, QStringLiteral("B"), 400, 200);
     link(pou, in->GetOutputPin(0), add->GetInputPin(1));
     link(pou, add->GetOutputPin(1), out->GetInputPin(0));
+    // Where B's input pin would meet A's output pin and snap.
+    CCFCInput* a = addInput(pou, QStringLiteral("A"), 100, 300);
+    const QPoint snapAt =
+        out2->GetPosition() + (a->GetOutputPin(0)->GetLinkPoint() - out2->GetInputPin(0)->GetLinkPoint());
     // One pushed and one undone command, so both lists have something.
     select({out2});
     pou->OnSetOutput();
@@ -180,7 +196,7 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
         {"negate", [&] { selectPin(add->GetInputPin(1)); pou->OnSetPinNot(); }},
         {"set/reset", [&] { select({out}); pou->OnSetOutput(); }},
         {"EN/ENO", [&] { select({add}); pou->OnSetEno(); }},
-        {"box type", [&] { pou->DealWithModifyBoxType(add, QStringLiteral("MUL")); }},
+        {"box type typed in place", [&] { typeOver(add->GetTextRect(), QStringLiteral("MUL")); }},
         {"align", [&] { select({out, out2}); pou->AlignElement(2); }},
         {"pin dialog", [&] { select({add}); pou->OnSetPinAttrib(); }},
         {"head", [&] { select({out2}); pou->OnHeadOrder(); }},
@@ -190,9 +206,11 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
         {"data-flow sort", [&] { pou->OnDataflowOrder(); }},
         {"undo", [&] { pou->Undo(); }},
         {"redo", [&] { pou->Redo(); }},
-        {"snap", [&] { pou->SetSorbPins(in->GetOutputPin(0), out2->GetInputPin(0)); pou->DealWithSorb(); }},
+        {"drag that would snap", [&] { moveWithSnaps({out2}, out2->GetPosition(), snapAt); }},
     };
     vp::test::ScriptedUiHost ui;  // no dialog and no message is expected
+    CCFCView view(pou);  // texts are typed in place in a view
+    view.resize(900, 700);
     const QByteArray before = bytes();
     const QList<CRedoUndoCmd*> undo = *pou->GetUndoCmdList();
     const QList<CRedoUndoCmd*> redo = *pou->GetRedoCmdList();
@@ -214,6 +232,14 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
         CAppGlobalFunc::SetOnLineIdleFlag(1);
         pou->SetPOUReadOnlyOrRW(0);
     }
+    // Offline and writable the same drag snaps, the same text makes a MUL.
+    CMoveElementCmd* move = moveWithSnaps({out2}, out2->GetPosition(), snapAt);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->GetSnapCount(), 1);
+    EXPECT_TRUE(out2->GetInputPin(0)->HasLine());
+    const int id = add->GetID();
+    ASSERT_TRUE(typeOver(add->GetTextRect(), QStringLiteral("MUL")));
+    EXPECT_EQ(pou->GetCFCElementByID(id)->GetElementText(), QStringLiteral("MUL"));
 }
 
 TEST_F(Engine, ABoxInsertedBetweenTwoFreePinsSnapsTwiceAsOneStep)
@@ -239,12 +265,10 @@ TEST_F(Engine, ABoxInsertedBetweenTwoFreePinsSnapsTwiceAsOneStep)
     const QByteArray before = bytes();
     const qint16 cursor = pou->GetLastID();
 
-    // The insertion gesture itself: box mode, a press at the grid point.
-    pou->SetInsertModel(3);
-    pou->OnLButtonDown(at);
-    ASSERT_EQ(classes(*pou->GetUndoCmdList()), (QStringList{"CLinkLineCmd", "CLinkLineCmd", "CInsertElementCmd"}));
-    auto* insert = qobject_cast<CInsertElementCmd*>(pou->GetUndoCmdList()->last());
+    // The insertion gesture itself: the box verb, a press at the grid point.
+    CInsertElementCmd* insert = insertAt(3, at);
     ASSERT_NE(insert, nullptr);
+    ASSERT_EQ(classes(*pou->GetUndoCmdList()), (QStringList{"CLinkLineCmd", "CLinkLineCmd", "CInsertElementCmd"}));
     EXPECT_EQ(insert->GetSnapCount(), 2);
     ASSERT_TRUE(a->GetOutputPin(0)->HasLine());
     ASSERT_TRUE(m->GetInputPin(0)->HasLine());

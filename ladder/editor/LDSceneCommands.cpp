@@ -771,6 +771,10 @@ void CLDScene::OnShowFBBox()
         } else {
             showNestedInstance(fb, context, box);
         }
+        // The block now shows another instance: what its open view
+        // registered belongs to the one it showed before.
+        if (auto* block = dynamic_cast<CIECPOU*>(fb))
+            block->SetRecollectOnlineVars(true);
     }
     m_pPOU->GotoTypeDefinition(box->GetText());
 }

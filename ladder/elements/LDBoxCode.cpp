@@ -75,6 +75,10 @@ struct Temp {
     bool ok() const { return recognised || symbol; }
     tagXcgTreeNode* read() const
     {
+        // A STRING's value is its address, as the POU base reads a STRING
+        // variable: an assignment copies from it.
+        if (var && var->GetTypeID() == DT_STRING)
+            return address();
         if (recognised)
             return pou->GetRightValueByTextInfo(const_cast<CElementTextInfo*>(&info));
         return symbol ? tree::symbolNode(kind::SymbolValue, qint8(t), symbol) : nullptr;

@@ -8,6 +8,8 @@
 
 #include <iec/CIEC2STPOU.h>
 #include <iec/ElementTextInfo.h>
+#include <iec/IECDataTypeInfo.h>
+#include <projdata/CBaseDB.h>
 
 #include <xcg/XcgApi.h>
 
@@ -84,11 +86,19 @@ inline tagXcgTreeNode* boolValue(CLDPOU* pou, CElementTextInfo* info)
 }
 
 // target := value, under IF NOT <force mark> when the target can be forced.
+// A STRING, array, structure or instance arrives as its address and is
+// copied (under its own force mark).
 inline tagXcgTreeNode* assignStatement(CLDPOU* pou, CElementTextInfo* target, tagXcgTreeNode* value)
 {
     int t = -1;
     tagXcgTreeNode* address = pou->GetLeftValueByTextInfo(target, t);
-    if (!address || !value || t < vt::Int8 || t > vt::UInt64)
+    if (!address || !value)
+        return nullptr;
+    const CTextInfoVariable* link = target->GetVariableInfo();
+    if (value->valueType == vt::Address && link && link->db &&
+        !CIECDataTypeInfo::IsSimpleType(link->db->GetTypeID()))
+        return pou->CreateComplicatedVarAsgnTreeNode(link->db, value, address, pou->CanBeForced(target));
+    if (t < vt::Int8 || t > vt::UInt64)
         return nullptr;
     tagXcgTreeNode* assign = make(kind::Assign, qint8(t), {address, CIEC2STPOU::ConvertTo(value, t)});
     if (!assign || !pou->CanBeForced(target))

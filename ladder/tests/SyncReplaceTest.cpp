@@ -292,10 +292,14 @@ TEST_F(Sync, DisplayFormOfOperandsOfflineAndOnline)
         online.refresh();
         CArrayMonitorInfo* record = nullptr;
         ASSERT_TRUE(pou->LookupArrayMonitorInfo("AR[3]", record) && record);
-        record->SetOnlineValue("42");
         auto* add = qobject_cast<CLDBox*>(find(LDBox, "ADD"));
         ASSERT_NE(add, nullptr);
         CLDInPin* pin = add->GetInPin(1);
+        // A constant element is registered as its own variable; the
+        // controller's value reaches it and its record alike.
+        ASSERT_NE(pin->GetOnlineVar(), nullptr);
+        record->SetOnlineValue("42");
+        pin->GetOnlineVar()->SetOnlineValue("42");
         text = pin->GetText();
         EXPECT_EQ(pou->GetTextAndColor(text, fill, pin->m_textInfo, false, pin->GetOnlineVar()), QColor(0, 0, 0));
         EXPECT_EQ(text, "ar[3]=42  ");
@@ -345,9 +349,20 @@ TEST_F(Sync, ArrayElementsOfAFunctionBlockByInstancePath)
     body.refresh();
     CArrayMonitorInfo* record = nullptr;
     ASSERT_TRUE(fb->LookupArrayMonitorInfo("P3.FBA1.ARR[3]", record) && record);
-    record->SetOnlineValue("TRUE");
     auto* contact = qobject_cast<CLDOperandElement*>(ldtest::findElement(fb, LDContact, "arr[3]"));
     ASSERT_NE(contact, nullptr);
+    // The element registered is the instance's, not the declaration's.
+    CBaseDB* declared = nullptr;
+    ASSERT_TRUE(fb->LookupLocalVar("ARR", declared) && declared);
+    CBaseDB* instanceArr = nullptr;
+    CBaseDB* instance = fb->GetFBOnlineFather();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->Lookup("ARR", instanceArr) && instanceArr);
+    ASSERT_NE(contact->GetOnlineVar(), nullptr);
+    EXPECT_EQ(contact->GetOnlineVar()->parent(), instanceArr);
+    EXPECT_NE(contact->GetOnlineVar()->parent(), declared);
+    record->SetOnlineValue("TRUE");
+    contact->GetOnlineVar()->SetOnlineValue("TRUE");
     QString text = "arr[3]";
     bool fill = false;
     EXPECT_EQ(fb->GetTextAndColor(text, fill, contact->TextInfo(), false, contact->GetOnlineVar()),

@@ -19,7 +19,10 @@ QString CTextInfoInnerData::GetDataShowType() const
 {
     if (m_dataType != DT_STRING)
         return QString();
-    return QStringLiteral("%1%2%3").arg(QStringLiteral("STRING(")).arg(GetDataCount() - 1).arg(QStringLiteral(")"));
+    // STRING(0) is no type anything can be declared with: the empty
+    // constant '' is a STRING(1), so a temporary that takes its type (a
+    // MOVE's result) can hold it.
+    return QStringLiteral("%1%2%3").arg(QStringLiteral("STRING(")).arg(qMax(1, GetDataCount() - 1)).arg(QStringLiteral(")"));
 }
 
 CTextInfoVariable::CTextInfoVariable() : subscripts(new QList<CElementTextInfo*>) {}

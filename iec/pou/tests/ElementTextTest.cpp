@@ -131,6 +131,12 @@ TEST(ElementText, StringShowTypeCountsLocalBytes)
     d.SetDataType(DT_WORD);
     EXPECT_EQ(d.GetDataCount(), 2);
     EXPECT_EQ(d.GetDataShowType(), QString());
+    // The empty constant: its terminating zero only, shown as a type that
+    // can be declared.
+    d.SetDataType(DT_STRING);
+    d.SetData(QString());
+    EXPECT_EQ(d.GetDataCount(), 1);
+    EXPECT_EQ(d.GetDataShowType(), QStringLiteral("STRING(1)"));
 }
 
 TEST(ElementText, DataTypeOfABitAddress)

@@ -965,13 +965,16 @@ TEST(StRun, ForcedVariableKeepsItsValueThroughAnInOut)
 }
 
 // STRING function results reach the caller, CONCAT results are bounded by
-// the destination.
+// the destination; the empty constant empties a STRING and is an argument.
 TEST(StRun, StringResultsReachTheirDestination)
 {
-    const Case c{"strings", "VAR_GLOBAL S : STRING(10); T : STRING(20); N : INT; END_VAR",
+    const Case c{"strings",
+                 "VAR_GLOBAL S : STRING(10); T : STRING(20); N : INT; E : STRING(10) := 'xy'; F : STRING := 'zw'; "
+                 "END_VAR",
                  {{"FUNCTION GREET : STRING(10) VAR_INPUT W : STRING(10); END_VAR",
                    "GREET := CONCAT('hi ', W);\nRETURN;"},
-                  {"PROGRAM MAIN", "S := GREET('you');\nT := CONCAT(S, '0123456789abcdef');\nN := LEN(T);"}},
+                  {"PROGRAM MAIN",
+                   "S := GREET('you');\nT := CONCAT(S, '0123456789abcdef');\nN := LEN(T);\nE := '';\nF := GREET('');"}},
                  1, {}};
     StCaseProject project;
     ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
@@ -981,6 +984,8 @@ TEST(StRun, StringResultsReachTheirDestination)
     EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "S")), "hi you");
     EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "T")), "hi you0123456789abcd");
     EXPECT_EQ(valueOf(run, project.builder.station(), "N"), 20);
+    EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "E")), "");
+    EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "F")), "hi ");
 }
 
 // The controller's own blocks as the shipped standard library declares
