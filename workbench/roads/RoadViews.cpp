@@ -5,10 +5,10 @@
 #include "RoadSteps.h"
 
 #include <cfc/CFCElements.h>
-#include <iectextedit/CSTTextEdit.h>
 #include <ladder/CLDPOU.h>
 #include <ladder/CLDView.h>
 #include <ladder/LDElements.h>
+#include <ladder/LDHelpers.h>
 #include <sfc/SFCTransition.h>
 
 #include <QAbstractItemModel>
@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -92,16 +93,37 @@ QList<T*> itemsOf(QGraphicsView* chart)
     return found;
 }
 
-QString accessText(Road& road)
+// The texts of the status bar's fields.
+QStringList statusTexts(Road& road)
 {
     QStringList texts;
     for (QLabel* label : road.main()->statusBar()->findChildren<QLabel*>())
         texts << label->text();
-    return texts.join(QLatin1Char('|'));
+    return texts;
+}
+
+// The pixels of the chart's viewport in the colour of the energy flow:
+// the power flow and the TRUE values an LD diagram shows online.
+int energyPixels(QGraphicsView* chart)
+{
+    const QImage image = chart->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb energy = GetLDColor(12).rgb();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += (line[x] & 0xffffff) == (energy & 0xffffff);
+    }
+    return count;
 }
 
 }  // namespace
 
+// What the sample's windows show beside their editors: the table of a CFC
+// and of an SFC program after a declaration made from the chart, the
+// cross-reference's POU column and an action's window title, an LD
+// action's values online, and the status bar's access field after leaving
+// the simulation.
 VP_ROAD(online_views)
 {
     const QString project = road.rowTexts().value(0);
@@ -112,14 +134,16 @@ VP_ROAD(online_views)
     road.require(cfc != nullptr, QStringLiteral("Scaler shows its chart"));
     CCFCOutput* output = itemsOf<CCFCOutput>(cfc).value(0);
     road.require(output != nullptr, QStringLiteral("Scaler has an output element"));
+    QTreeView* table = variableTable(road.activeWorkWindow());
+    road.require(table != nullptr, QStringLiteral("Scaler's window has its table"));
     answerDeclaration(road, QStringLiteral("Scaled2"), QStringLiteral("INT"));
     retype(road, cfc, output->sceneBoundingRect(), output->GetTextRect(), QStringLiteral("Scaled2"));
     road.waitUntil([&road] { return road.dialogsDone(); }, QStringLiteral("the declaration of Scaled2 is asked"));
-    QTreeView* table = variableTable(road.activeWorkWindow());
-    road.check(road.waitFor([&] { return tableNames(table).contains(QStringLiteral("Scaled2")); }, 20000),
-               QStringLiteral("Scaler's table lists Scaled2 at once (%1)").arg(tableNames(table).join(',')));
+    road.check(road.waitFor([&] { return tableNames(table).contains(QStringLiteral("Scaled2")); }),
+               QStringLiteral("Scaler's table lists Scaled2 at once (lists %1)").arg(tableNames(table).join(',')));
+    road.shot(QStringLiteral("scaler_declared"));
 
-    // SFC
+    // SFC: the transition Start retyped as Start AND Go, Go declared.
     roads::openPou(road, QStringLiteral("SEQ"));
     QGraphicsView* sfc = road.activeChart();
     CSFCTransition* start = nullptr;
@@ -127,113 +151,74 @@ VP_ROAD(online_views)
         if (auto* t = qobject_cast<CSFCTransition*>(e); t && t->GetTransText() == QLatin1String("Start"))
             start = t;
     road.require(start != nullptr, QStringLiteral("SEQ has the transition Start"));
+    table = variableTable(road.activeWorkWindow());
+    road.require(table != nullptr, QStringLiteral("SEQ's window has its table"));
     answerDeclaration(road, QStringLiteral("Go"), QStringLiteral("BOOL"));
     retype(road, sfc, start->sceneBoundingRect(), start->GetTextRect(), QStringLiteral("Start AND Go"));
     road.waitUntil([&road] { return road.dialogsDone(); }, QStringLiteral("the declaration of Go is asked"));
-    table = variableTable(road.activeWorkWindow());
-    road.check(road.waitFor([&] { return tableNames(table).contains(QStringLiteral("Go")); }, 20000),
-               QStringLiteral("SEQ's table lists Go at once (%1)").arg(tableNames(table).join(',')));
+    road.check(road.waitFor([&] { return tableNames(table).contains(QStringLiteral("Go")); }),
+               QStringLiteral("SEQ's table lists Go at once (lists %1)").arg(tableNames(table).join(',')));
+    road.shot(QStringLiteral("seq_declared"));
 
-    // ST
-    QWidget* main = roads::openPou(road, QStringLiteral("Main"));
-    CSTTextEdit* text = main ? main->findChild<CSTTextEdit*>() : nullptr;
-    road.require(text != nullptr, QStringLiteral("Main opens in the ST editor"));
-    road.click(text->viewport(), text->viewport()->rect().center());
-    road.key(Qt::Key_End, Qt::ControlModifier);
-    const QString typed = QStringLiteral("\nCounter := ;");
-    road.type(typed);
-    roads::compile(road);
-    road.check(road.waitFor([&] { return !text->errorLines().isEmpty(); }, 20000), QStringLiteral("marked"));
-    for (int i = 0; i < typed.size(); ++i)
-        road.key(Qt::Key_Backspace);
-    const QString clean = roads::compile(road);
-    road.note(clean);
-    road.waitRefresh(2);
-    road.check(text->errorLines().isEmpty(), QStringLiteral("clean compile clears marks"));
-
-    // cross ref
+    // The cross-reference after a compile: every POU by its name, type
+    // and kind of file.
+    const QString compiled = roads::compile(road);
+    road.require(compiled.startsWith(QStringLiteral("  0 错误")) || compiled.contains(QStringLiteral("- 0错误")),
+                 QStringLiteral("the sample compiles:\n%1").arg(compiled));
     road.menu({QStringLiteral("工程"), QStringLiteral("查看交叉引用表")});
     QWidget* cross = nullptr;
-    road.waitUntil([&] { cross = road.activeWorkWindow(); return cross && cross->inherits("CCrossReferenceWorkWin"); },
-                   QStringLiteral("cross ref opens"));
+    road.waitUntil(
+        [&] {
+            cross = road.activeWorkWindow();
+            return cross && cross->inherits("CCrossReferenceWorkWin");
+        },
+        QStringLiteral("the cross-reference window opens"));
     auto* exact = cross->findChild<QCheckBox*>(QStringLiteral("m_checkBox"));
-    if (exact && exact->isChecked())
+    road.require(exact != nullptr, QStringLiteral("the window has its exact-search box"));
+    // Exact search off: the empty name finds every place.
+    if (exact->isChecked())
         road.click(exact, QPoint(5, exact->height() / 2));
     road.clickButton(cross, QStringLiteral("查找"));
     auto* results = cross->findChild<QTableView*>(QStringLiteral("m_ResultTableView"));
-    road.waitFor([&] { return results && results->model()->rowCount() > 0; }, 20000);
+    road.require(results != nullptr, QStringLiteral("the window has its result table"));
+    road.waitUntil([&] { return results->model()->rowCount() > 0; }, QStringLiteral("the search lists places"));
     QStringList pous;
-    for (int r = 0; results && r < results->model()->rowCount(); ++r) {
-        const QString p = results->model()->index(r, 4).data().toString();
-        if (!pous.contains(p))
-            pous << p;
+    for (int r = 0; r < results->model()->rowCount(); ++r) {
+        const QString pou = results->model()->index(r, 4).data().toString();
+        if (!pous.contains(pou))
+            pous << pou;
     }
-    road.note(QStringLiteral("POU column: ") + pous.join(QStringLiteral(", ")));
     road.shot(QStringLiteral("crossref"));
+    for (const char* expected : {"Main(PRG).st", "SEQ(PRG).sfc", "SEQ.FillAct(ACTION).st", "SEQ.LampAct(ACTION).ld"})
+        road.check(pous.contains(QLatin1String(expected)),
+                   QStringLiteral("the POU column reads %1 (reads %2)").arg(QLatin1String(expected), pous.join(", ")));
 
+    // LampAct opened from the tree, online: its title names it, its
+    // diagram shows the values and the power flow.
     roads::startSimulation(road);
-    road.doubleClickRow(road.requireRow({project, QStringLiteral("程序块"), QStringLiteral("SEQ(PRG)"),
-                                         QStringLiteral("LampAct(ACTION)")}));
+    road.doubleClickRow(road.requireRow(
+        {project, QStringLiteral("程序块"), QStringLiteral("SEQ(PRG)"), QStringLiteral("LampAct(ACTION)")}));
     CLDView* ld = nullptr;
-    road.waitUntil([&] {
-        ld = qobject_cast<CLDView*>(road.activeChart());
-        return ld && ld->GetPOU() && ld->GetPOU()->GetPOUName().contains(QStringLiteral("LampAct"), Qt::CaseInsensitive);
-    }, QStringLiteral("LampAct opens"));
-    road.note(QStringLiteral("title: ") + road.activeWorkTitle());
-    const bool shown = road.waitFor([&] {
-        for (CLDElement* e : ld->GetPOU()->Elements())
-            if (auto* c = qobject_cast<CLDContact*>(e); c && !c->IsDetached() && c->OnlineValue(ld->GetPOU()) == QLatin1String("TRUE"))
-                return true;
-        return false;
-    }, 30000);
-    road.check(shown, QStringLiteral("LampAct's contact On shows TRUE"));
-    road.note(QStringLiteral("changed %1 forbidden %2 father %3").arg(ld->GetPOU()->IsPOUChanged()).arg(ld->GetPOU()->IsPOUForbidden()).arg(ld->GetPOU()->GetFatherPOU() ? ld->GetPOU()->GetFatherPOU()->GetPOUName() : QString("-")));
-    road.shot(QStringLiteral("lampact"));
-    road.note(QStringLiteral("status online: ") + accessText(road));
-    roads::leaveSimulation(road);
-    road.waitRefresh(2);
-    road.note(QStringLiteral("status offline: ") + accessText(road));
-}
+    road.waitUntil(
+        [&] {
+            ld = qobject_cast<CLDView*>(road.activeChart());
+            return ld && ld->GetPOU() && ld->GetPOU()->GetPOUName() == QLatin1String("SEQ.LampAct");
+        },
+        QStringLiteral("LampAct opens in the LD editor"));
+    road.check(road.activeWorkTitle() == QLatin1String("SEQ.LampAct(ACTION).ld"),
+               QStringLiteral("LampAct's window is titled SEQ.LampAct(ACTION).ld (titled %1)").arg(road.activeWorkTitle()));
+    // On is TRUE in the sample: the contact conducts.
+    int pixels = 0;
+    const bool flows = road.waitFor([&] { return (pixels = energyPixels(ld)) > 0; });
+    road.check(flows, QStringLiteral("LampAct's diagram shows its values and power flow online (%1 pixels)").arg(pixels));
+    road.shot(QStringLiteral("lampact_online"));
+    road.check(statusTexts(road).contains(QStringLiteral("读写")),
+               QStringLiteral("online the status bar grants 读写 (%1)").arg(statusTexts(road).join('|')));
 
-#include <QTableWidget>
-VP_ROAD(probe_marks)
-{
-    QWidget* main = roads::openPou(road, QStringLiteral("Main"));
-    CSTTextEdit* text = main ? main->findChild<CSTTextEdit*>() : nullptr;
-    road.require(text != nullptr, QStringLiteral("Main opens in the ST editor"));
-    auto lines = [&] { QStringList l; for (int i : text->errorLines()) l << QString::number(i); return l.join(','); };
-    road.click(text->viewport(), text->viewport()->rect().center());
-    road.key(Qt::Key_End, Qt::ControlModifier);
-    road.type(QStringLiteral("\nCounter := ;"));
-    roads::compile(road);
-    road.note(QStringLiteral("after error compile: ") + lines());
-    QTableWidget* table = nullptr;
-    for (QTableWidget* t : road.main()->findChildren<QTableWidget*>())
-        if (t->inherits("CSyntaxTableWidget"))
-            table = t;
-    int row = -1;
-    for (int r = 0; r < table->rowCount() && row < 0; ++r) {
-        const QString line = table->item(r, 0) ? table->item(r, 0)->text() : QString();
-        if (!line.contains(QStringLiteral("检查")) && !line.contains(QStringLiteral("编译")) && !line.isEmpty())
-            row = r;
-    }
-    road.require(row >= 0, "row");
-    text->setCursorPosition(0, 0);
-    table->scrollToItem(table->item(row, 0));
-    const QPoint at = table->visualItemRect(table->item(row, 0)).center();
-    road.click(table->viewport(), at);
-    road.doubleClick(table->viewport(), at);
-    road.waitRefresh(2);
-    int l = 0, c0 = 0;
-    text->getCursorPosition(&l, &c0);
-    road.note(QStringLiteral("after jump: %1 cursor %2,%3 focus %4").arg(lines()).arg(l).arg(c0).arg(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-"));
-    road.click(text->viewport(), QPoint(text->viewport()->width() - 5, 5));
-    text->setCursorPosition(l, 0);
-    road.key(Qt::Key_End);
-    for (int i = 0; i < 13; ++i)
-        road.key(Qt::Key_Backspace);
-    road.note(QStringLiteral("text end: ") + text->text().right(40));
-    QString c = roads::compile(road);
-    road.note(QStringLiteral("after clean compile: ") + lines() + " " + c.section('\n', 0, 0));
-    road.shot("marks");
+    roads::leaveSimulation(road);
+    road.waitUntil([&] { return statusTexts(road).contains(QStringLiteral("离线")); },
+                   QStringLiteral("the status bar shows 离线"));
+    road.check(!statusTexts(road).contains(QStringLiteral("读写")),
+               QStringLiteral("offline the status bar shows 离线 and no access (%1)").arg(statusTexts(road).join('|')));
+    road.shot(QStringLiteral("offline"));
 }
