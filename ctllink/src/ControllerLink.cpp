@@ -52,6 +52,10 @@ using EntryPtr = std::shared_ptr<ConnectionEntry>;
 QMutex g_tablesMutex;
 QHash<QString, QHash<quint32, EntryPtr>> g_byAddress;   // address text -> handle -> entry
 QHash<quint32, QString> g_byHandle;                    // handle -> address text
+// Connects under way per address text: each holds its place in the count of
+// four from its capacity check to its end, so that threads connecting at the
+// same time cannot pass the check together.
+QHash<QString, int> g_connecting;
 
 // The shared connection of the exports without handle; never freed. The
 // serial connection is this one while a serial link is open.
@@ -148,6 +152,19 @@ quint32 freeHandle(quint32 candidate)
     return candidate;
 }
 
+// A connect to `address` has ended (under the table lock); true when others
+// to the same address are still under way.
+bool connectEnded(const QString& address)
+{
+    auto pending = g_connecting.find(address);
+    if (pending == g_connecting.end())
+        return false;
+    if (--*pending > 0)
+        return true;
+    g_connecting.erase(pending);
+    return false;
+}
+
 QByteArray text(const char* s) { return s ? QByteArray(s) : QByteArray(); }
 
 bool openLocal(const char* name, qint64& size)
@@ -228,9 +245,10 @@ tagEmDelQervErr QervConnectController(unsigned int& handle, const char* address,
         QMutexLocker lock(&g_tablesMutex);
         auto table = g_byAddress.find(key);
         if (table == g_byAddress.end())
-            g_byAddress.insert(key, {});
-        else if (table->size() >= ctllink::kMaxConnectionsPerAddress)
+            table = g_byAddress.insert(key, {});
+        if (table->size() + g_connecting.value(key) >= ctllink::kMaxConnectionsPerAddress)
             return QervErr_TooManyConnections;
+        ++g_connecting[key];
     }
     auto entry = std::make_shared<ConnectionEntry>();
     QThread::msleep(10);
@@ -251,11 +269,13 @@ tagEmDelQervErr QervConnectController(unsigned int& handle, const char* address,
     if (result != QervErr_Done) {
         entry.reset();
         QMutexLocker lock(&g_tablesMutex);
+        const bool othersConnecting = connectEnded(key);
         auto table = g_byAddress.find(key);
-        if (table != g_byAddress.end() && table->isEmpty())
+        if (table != g_byAddress.end() && table->isEmpty() && !othersConnecting)
             g_byAddress.erase(table);
     } else {
         QMutexLocker lock(&g_tablesMutex);
+        connectEnded(key);
         clockHandle = freeHandle(clockHandle);
         handle = clockHandle;
         entry->handle = clockHandle;

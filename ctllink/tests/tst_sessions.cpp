@@ -6,9 +6,12 @@
 
 #include <QElapsedTimer>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace testsupport;
 using fake::getU16;
@@ -169,6 +172,56 @@ TEST_F(Sessions, HandlesDifferAndDisconnectForgetsThem)
     EXPECT_EQ(QervDisConnectController(b.handle), QervErr_ConnectionDone);
     b.result = -1;
     EXPECT_EQ(QervStartController(b.handle, 0), QervErr_UnknownHandle);
+}
+
+// Threads that connect to one address at the same time still make at most
+// four connections: a connect under way holds its place in the count.
+TEST_F(Sessions, ConnectsFromManyThreadsAtOnceStopAtFour)
+{
+    constexpr int kThreads = 8;
+    std::vector<int> results(kThreads, -1);
+    std::vector<unsigned> handles(kThreads, 0);
+    std::mutex m;
+    std::condition_variable cv;
+    int ready = 0;
+    bool go = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            {
+                std::unique_lock<std::mutex> lock(m);
+                ++ready;
+                cv.notify_all();
+                cv.wait(lock, [&] { return go; });
+            }
+            enOnlineAccess access = QervAccessNone;
+            results[static_cast<size_t>(i)] =
+                QervConnectController(handles[static_cast<size_t>(i)], "127.0.0.1", peer.port(), access, 6,
+                                      QervCtlType4);
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return ready == kThreads; });
+        go = true;
+    }
+    cv.notify_all();
+    for (std::thread& t : threads)
+        t.join();
+
+    int made = 0;
+    for (int i = 0; i < kThreads; ++i) {
+        if (results[static_cast<size_t>(i)] == QervErr_Done) {
+            ++made;
+            EXPECT_EQ(QervDisConnectControllerCrossThread(handles[static_cast<size_t>(i)]), QervErr_ConnectionDone);
+        } else {
+            EXPECT_EQ(results[static_cast<size_t>(i)], QervErr_TooManyConnections);
+        }
+    }
+    EXPECT_EQ(made, 4);
+    // The places of the connects are free again.
+    Session after(peer);
+    EXPECT_EQ(after.result, QervErr_Done);
 }
 
 TEST_F(Sessions, OnlyTheOwnerThreadUsesAConnection)

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -107,6 +108,16 @@ bool waitFor(const std::function<bool()>& done, int boundMs)
         QThread::msleep(2);
     }
     return true;
+}
+
+bool waitForTimeout(QTimer* timer, int boundMs)
+{
+    if (!timer || !timer->isActive())
+        return false;
+    // Connected after the program's own handlers, so it hears of the
+    // timeout when they are done.
+    QSignalSpy tick(timer, &QTimer::timeout);
+    return tick.wait(boundMs);
 }
 
 void settle()

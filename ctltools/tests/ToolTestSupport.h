@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,9 @@ private:
 bool waitFor(const std::function<bool()>& done, int boundMs = 60000);
 // Lets queued events run for a moment.
 void settle();
+// Waits for the next timeout of a timer the program runs: when it returns
+// true, the handlers the program connected to the timer have run for it.
+bool waitForTimeout(QTimer* timer, int boundMs = 5000);
 
 // Types `text` into a line edit key by key, as a user would.
 void typeInto(QLineEdit* edit, const QString& text);

@@ -639,7 +639,7 @@ protected:
     void pollWith(const QByteArray& twelve)
     {
         answer(0xFF01, [twelve](const QByteArray&) { return twelve; });
-        info->on_ReadMainSlaveState();
+        ASSERT_TRUE(waitForTimeout(info->monitorTimer()));
     }
     QStringList labels()
     {
@@ -661,7 +661,6 @@ TEST_F(InfoPage, ChangedStateBytesRewriteOnlyTheirLabels)
     EXPECT_EQ(prompts.lastText(), QStringLiteral("读取控制器信息成功！"));
     ASSERT_NE(info->sessionHandle(), 0u);
     EXPECT_TRUE(info->monitorTimer()->isActive());
-    info->monitorTimer()->stop();  // the test polls by hand
 
     pollWith(QByteArray("\x0A\x02\x01\x01\x01\x01\x09\x02\x02\x02\x02\x03", 12));
     EXPECT_EQ(labels(), (QStringList{"主机", "双机", "A机", "第一路", "正在运行", "RUN", "从机", "双机", "B机", "第二路",
@@ -686,8 +685,9 @@ TEST_F(InfoPage, ChangedStateBytesRewriteOnlyTheirLabels)
         return true;
     };
     const unsigned handle = info->sessionHandle();
-    info->on_ReadMainSlaveState();
+    ASSERT_TRUE(waitForTimeout(info->monitorTimer()));
     EXPECT_TRUE(prompts.texts().isEmpty());
+    EXPECT_FALSE(info->monitorTimer()->isActive());
     EXPECT_EQ(info->sessionHandle(), 0u);
     EXPECT_FALSE(child<QPushButton>(info, "ReadInfoBtn")->isHidden());
     EXPECT_TRUE(child<QPushButton>(info, "StopBtn")->isHidden());

@@ -576,31 +576,39 @@ TEST_F(ScanPage, UnansweredCommandsCountDownToTheWarning)
 {
     search({kCpu.answer(), kLast.answer()}, 2);
     responder.answer = nullptr;
+    // The page's own countdown timer ticks, quickly; each tick's text is
+    // taken right after the page's handler has run.
+    scanEnvironment().countdownTickMs = 1;
+    QStringList editTexts, ledTexts;
+    QObject::connect(scan->countdownTimer(), &QTimer::timeout, scan, [&] {
+        editTexts << edit->text();
+        ledTexts << led->text();
+    });
+    QStringList counts;
+    for (int left = 29; left >= 1; --left)
+        counts << QStringLiteral("下发(%1)").arg(left);
+
     tree->setCurrentItem(portOf(QStringLiteral("192.168.1.10")));
     edit->click();
     edit->click();
-    scan->countdownTimer()->stop();  // the test ticks by hand
     EXPECT_EQ(edit->text(), QStringLiteral("下发(30)"));
-    for (int left = 29; left >= 1; --left) {
-        scan->OnCountdownTick();
-        ASSERT_EQ(edit->text(), QStringLiteral("下发(%1)").arg(left));
-    }
-    EXPECT_TRUE(prompts.texts().isEmpty());
-    scan->OnCountdownTick();
-    EXPECT_EQ(edit->text(), QStringLiteral("下发"));
-    EXPECT_EQ(prompts.lastText(), QStringLiteral("通信失败，请检查网络连接！"));
+    EXPECT_TRUE(scan->countdownTimer()->isActive());
+    ASSERT_TRUE(waitFor([&] { return !prompts.texts().isEmpty(); }));
+    EXPECT_EQ(editTexts, counts + QStringList{QStringLiteral("下发")});
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("通信失败，请检查网络连接！")});
+    EXPECT_FALSE(scan->countdownTimer()->isActive());
 
     prompts.clear();
+    editTexts.clear();
+    ledTexts.clear();
     cancel->click();
     led->click();
-    scan->countdownTimer()->stop();
-    for (int left = 29; left >= 1; --left) {
-        scan->OnCountdownTick();
-        ASSERT_EQ(led->text(), QStringLiteral("闪烁(%1)").arg(left));
-    }
-    scan->OnCountdownTick();
-    EXPECT_EQ(led->text(), QStringLiteral("闪烁指示灯"));
+    EXPECT_TRUE(scan->countdownTimer()->isActive());
+    ASSERT_TRUE(waitFor([&] { return !prompts.texts().isEmpty(); }));
+    counts.replaceInStrings(QStringLiteral("下发"), QStringLiteral("闪烁"));
+    EXPECT_EQ(ledTexts, counts + QStringList{QStringLiteral("闪烁指示灯")});
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("通信失败，请检查网络连接！")});
+    EXPECT_FALSE(scan->countdownTimer()->isActive());
 }
 
 TEST_F(ScanPage, AnAdapterThatIsNotUpFailsTheSearch)

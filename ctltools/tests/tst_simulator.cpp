@@ -279,7 +279,7 @@ TEST_F(SimTool, InformationPage)
     EXPECT_TRUE(info->monitorTimer()->isActive());
     EXPECT_TRUE(child<QPushButton>(info, "ReadInfoBtn")->isHidden());
     EXPECT_FALSE(child<QPushButton>(info, "StopBtn")->isHidden());
-    info->on_ReadMainSlaveState();
+    ASSERT_TRUE(waitForTimeout(info->monitorTimer()));
     EXPECT_EQ(info->stateLabel(4)->text(), QStringLiteral("未知态"));
     EXPECT_NE(info->sessionHandle(), 0u) << "the poll succeeded";
     shot(dialog(), QStringLiteral("tab1_information"));

@@ -389,10 +389,13 @@ int CUnknown::compile(char cplType)
         FillChgFlg(cplType, child);
         FillChgFlgMap(cplType, child);
     }
-    // A module's records of the next level are the protocols on its ports.
-    const int records = inherits("CModule") ? getGrandsonSizeByName("CUnknown") : getSonSizeByName("CUnknown");
+    // A module's records of the next level are the protocols on its ports;
+    // an OPC UA server its port leaves out of the image is not one of them,
+    // on every module.
+    const bool module = inherits("CModule");
+    const int records = module ? getGrandsonSizeByName("CUnknown") : getSonSizeByName("CUnknown");
     m_uiSubRecordCount = uint(records - skipped);
-    if (objectName().contains(QLatin1String("NX791C"))) {
+    if (module || objectName().contains(QLatin1String("NX791C"))) {
         uint off = 0;
         for (CUnknown* child : ChildObjects())
             for (CUnknown* grandchild : child->ChildObjects())

@@ -257,11 +257,26 @@ TEST(CatalogContainer, PublicGsdFileOfAnotherMaker)
     EXPECT_EQ(text(r->PrmTexts[1].Texts[3].Text, 33), QStringLiteral("Value 4"));
     ASSERT_EQ(r->ExtUserPrmDataNum, 3);
     EXPECT_EQ(text(r->ExtUserPrmDatas[2].Name, 33), QStringLiteral("Peripheral Setting Int"));
+    EXPECT_EQ(text(r->ExtUserPrmDatas[1].TypeLine, 132), QStringLiteral("BitArea(1-2) 0 0-3"));
+    EXPECT_EQ(r->ExtUserPrmDatas[1].PrmTextRef, 2);
+    EXPECT_EQ(r->ExtUserPrmDatas[2].PrmTextRef, -1);
+    // The twelve constants do not fit the ten parameter bytes: counted, not
+    // written. Both references at byte 5 lie inside and keep their numbers.
+    EXPECT_EQ(r->ExtUserPrmConstLen, 12);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(r->User_Prm_Data), 11).toHex(), QByteArray(22, '0'));
+    ASSERT_EQ(r->ExtUserPrmDataRefNum, 2);
+    EXPECT_EQ(r->ExtUserPrmDataRefs[0].Offset, 5u);
+    EXPECT_EQ(r->ExtUserPrmDataRefs[0].RefNumber, 1u);
+    EXPECT_EQ(r->ExtUserPrmDataRefs[1].RefNumber, 2u);
     ASSERT_EQ(r->ModuleNum, 2);
     EXPECT_EQ(text(r->Modules[0].Name, 71), QStringLiteral("FROBNICATOR 1 byte + 16 word I/O"));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(r->Modules[0].CfgData), r->Modules[0].CfgLen).toHex(),
               QByteArray("30ff"));
     EXPECT_EQ(r->Modules[1].PrmLen, 3u);
+    ASSERT_EQ(r->Modules[1].RefNum, 2);
+    EXPECT_EQ(r->Modules[1].Refs[1].Offset, 1u);
+    EXPECT_EQ(r->Modules[1].Refs[1].RefNumber, 2u);
+    EXPECT_EQ(r->Modules[0].RefNum, 0);
     // Constant 0x05 then the two references at byte 1: bit 0 default 0 and
     // bits 1-2 default 0.
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(r->Modules[1].PrmData), 3).toHex(), QByteArray("050000"));

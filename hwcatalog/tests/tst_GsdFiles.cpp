@@ -239,6 +239,21 @@ TEST(GsdFiles, ReferencesWriteTheirDefaults)
                          "User_Prm_Data_Len=5\nExt_User_Prm_Data_Ref(1)=4\n"));
     ASSERT_TRUE(r);
     EXPECT_EQ(bytes(r->User_Prm_Data, 5).toHex(), QByteArray("0011223344"));
+
+    // The block number ends at a tab as at a blank; a block whose number is
+    // not set apart takes the number of the block before it, and a reference
+    // finds the first block of its number.
+    r = root.parse(QStringLiteral("r3.gsd"),
+                   slave("ExtUserPrmData=5\t\"Tab\"\nUnsigned8 7 0-9\nEndExtUserPrmData\n"
+                         "ExtUserPrmData=6\"Glued\"\nUnsigned8 8 0-9\nEndExtUserPrmData\n"
+                         "User_Prm_Data_Len=2\nExt_User_Prm_Data_Ref(0)=5\nExt_User_Prm_Data_Ref(1)=6\n"));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->ExtUserPrmDataNum, 2);
+    EXPECT_EQ(r->ExtUserPrmDatas[0].Number, 5);
+    EXPECT_EQ(text(r->ExtUserPrmDatas[0].Name, 33), QStringLiteral("Tab"));
+    EXPECT_EQ(r->ExtUserPrmDatas[1].Number, 5);
+    EXPECT_EQ(text(r->ExtUserPrmDatas[1].Name, 33), QStringLiteral("Glued"));
+    EXPECT_EQ(bytes(r->User_Prm_Data, 2).toHex(), QByteArray("0700"));
 }
 
 TEST(GsdFiles, PrmTextSpellings)

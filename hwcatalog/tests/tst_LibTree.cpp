@@ -160,6 +160,13 @@ TEST(LibTree, EmptyModelWithoutTheSeriesFile)
         CAppGlobalFunc::SetAppVersion(3);
         EXPECT_EQ(CHWLibTreeFileParser::Instance()->GetFileData()->rowCount(), 0);
     }
+    // A file whose document element has no child element is a malformed
+    // one: no top-level item either.
+    for (const char* text : {"<LibTree/>", "<LibTree>text only</LibTree>"}) {
+        TreeRoot root;
+        root.write(QStringLiteral("Target/HardWare/NVLibTree.xml"), QByteArray(text));
+        EXPECT_EQ(CHWLibTreeFileParser::Instance()->GetFileData()->rowCount(), 0) << text;
+    }
 }
 
 TEST(LibTree, TheSeriesOfTheProjectsController)

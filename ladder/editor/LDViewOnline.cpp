@@ -63,9 +63,12 @@ void CLDView::initialSync()
 {
     if (!m_pPOU || m_pPOU->Elements().isEmpty())
         return;
+    // The display texts are never saved, and the synchronisation only
+    // repaints while online: a diagram opened online derives them itself,
+    // before it registers what it shows with the body laid out for them.
     const int type = m_pPOU->GetPOUType();
     if (type >= vp::PouType::Program && type <= vp::PouType::Action)
-        m_pPOU->UpdateForSyncWithVar();
+        m_pPOU->DeriveDisplayTexts();
     if (canShowOnline(m_pPOU))
         registerVisible(m_pPOU, visibleRect());
 }

@@ -73,11 +73,12 @@ struct Temp {
             t = CIECDataTypeInfo::GetXcgTypeByIECType(var->GetTypeID());
     }
     bool ok() const { return recognised || symbol; }
+    bool block() const { return var && t == vt::Block; }
     tagXcgTreeNode* read() const
     {
-        // A STRING's value is its address, as the POU base reads a STRING
-        // variable: an assignment copies from it.
-        if (var && var->GetTypeID() == DT_STRING)
+        // A STRING, array, structure or instance is read as its address:
+        // an assignment copies from it.
+        if (block())
             return address();
         if (recognised)
             return pou->GetRightValueByTextInfo(const_cast<CElementTextInfo*>(&info));
@@ -94,7 +95,7 @@ struct Temp {
     {
         if (!value)
             return nullptr;
-        if (var && var->GetTypeID() == DT_STRING)
+        if (block())
             return pou->CreateComplicatedVarAsgnTreeNode(var, value, address(), false);
         if (recognised)
             return ldtree::assignStatement(pou, const_cast<CElementTextInfo*>(&info), value);
@@ -129,8 +130,16 @@ tagXcgTreeNode* programVariable(CLDPOU* pou, const QString& program, const QStri
                    : tree::symbolNode(kind::SymbolValue, qint8(t), symbol);
 }
 
+// The value of a recognised operand. A variable of a STRING, array,
+// structure or instance type is read as its address: what takes such a
+// value (a block copy, a call) works on its memory.
 tagXcgTreeNode* rightValue(CLDPOU* pou, CElementTextInfo* info)
 {
+    if (info && info->GetTextType() == TextType::Variable &&
+        CIECDataTypeInfo::GetXcgTypeByIECType(info->GetIECType()) == vt::Block) {
+        int ignored = -1;
+        return pou->GetLeftValueByTextInfo(info, ignored);
+    }
     return pou->GetRightValueByTextInfo(info);
 }
 

@@ -29,6 +29,8 @@ bool showsAddress(const CBaseDB* var, bool withKind5)
 
 void CLDPOU::UpdateForSyncWithVar()
 {
+    // Online no declaration changes (every edit is refused): the body is
+    // only laid out and painted again.
     if (!CAppGlobalFunc::GetOnLineIdleFlag()) {
         if (CLDScene* scene = GetLDScene()) {
             scene->Shape();
@@ -38,6 +40,11 @@ void CLDPOU::UpdateForSyncWithVar()
             m_pView->viewport()->update();
         return;
     }
+    DeriveDisplayTexts();
+}
+
+void CLDPOU::DeriveDisplayTexts()
+{
     for (CLDElement* e : qAsConst(m_elements)) {
         if (e->IsDetached())
             continue;

@@ -38,7 +38,7 @@ class LdEditorOnline : public sttest::StOnline {};
 TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
 {
     builder.group(QStringLiteral("GV_Group"),
-                  QStringLiteral("VAR_GLOBAL A : BOOL; B : BOOL; C : BOOL; Y : BOOL; Z : BOOL; END_VAR"));
+                  QStringLiteral("VAR_GLOBAL A : BOOL; B : BOOL; C AT %MX10.0 : BOOL; Y : BOOL; Z : BOOL; END_VAR"));
     builder.pou(QStringLiteral("PROGRAM MAIN"), QString(), vp::PouLang::LD);
     builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
     ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
@@ -47,6 +47,9 @@ TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
     QString why;
     ASSERT_TRUE(ldtest::buildBody(main, {QStringLiteral("A (B | C) => Y"), QStringLiteral("C => Z")}, &why))
         << why.toStdString();
+    var(QStringLiteral("A"))->SetComment(QStringLiteral("启动"));
+    var(QStringLiteral("A"))->SetRefName(QStringLiteral("K-A"));
+    var(QStringLiteral("Y"))->SetComment(QStringLiteral("lamp"));
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     ASSERT_EQ(CAppGlobalFunc::GetOnlineProjectFlag(), 1);
@@ -67,6 +70,28 @@ TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
     for (const char* name : {"A", "B", "C", "Y", "Z"})
         EXPECT_TRUE(monitored.contains(var(QLatin1String(name)))) << name;
     EXPECT_EQ(c->ReadListSize(), 5) << "the container reads what the diagram shows";
+    // The display texts are never saved: the diagram derives them when it
+    // opens, online as offline.
+    struct Shown {
+        int kind;
+        const char* operand;
+        const char* comment;
+        const char* kks;
+        const char* address;
+    };
+    const Shown texts[] = {
+        {LDContact, "A", "启动", "K-A", ""},
+        {LDContact, "C", "", "", "%MX10.0"},
+        {LDOutput, "Y", "lamp", "", ""},
+    };
+    for (const Shown& row : texts) {
+        SCOPED_TRACE(row.operand);
+        auto* e = qobject_cast<CLDOperandElement*>(ldtest::findElement(main, row.kind, QLatin1String(row.operand)));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->GetCommentText(), QString::fromUtf8(row.comment));
+        EXPECT_EQ(e->GetKKSText(), QLatin1String(row.kks));
+        EXPECT_EQ(e->GetAddressText(), QLatin1String(row.address));
+    }
 
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("A")), QStringLiteral("TRUE")));
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("B")), QStringLiteral("TRUE")));
@@ -140,7 +165,6 @@ TEST_F(LdEditorOnline, DrawSaveReopenCompileDownloadAndWatchTheTimer)
     CLDView* view = win->getLdView();
     CLDScene* scene = view->getScene();
     auto press = [&](const QPointF& p) {
-        scene->Shape();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(p));
         QApplication::processEvents();
     };
@@ -559,9 +583,10 @@ TEST_F(LdEditorOnline, ABlockShownThroughItsInstanceShowsTheInstancesMembers)
     c->GoOffline();
     fbWin->showRTValueField(false);
     mainWin->showRTValueField(false);
+    EXPECT_EQ(fbm->GetFBOnlineFather(), nullptr) << "the values switched off let go of the instance";
+    EXPECT_EQ(fbm->GetFBInstanceName(), QString());
     fbWin.reset();
     mainWin.reset();
-    fbm->SetFBOnlineFather(nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <testsupport/Screenshot.h>
 
 #include <QTest>
 
@@ -88,11 +89,11 @@ TEST_F(LdOnline, RungsLatchAndJumpRunInSoftPlcHost)
 
 }  // namespace
 
-// The editor's side online: the variables of the visible networks are
-// registered by the POU's collection, the view's registration reaches the
-// container's read list, a coil's text shows its
-// value on the power-flow colour, a forced contact's text the forced
-// colour, and going offline releases every registration.
+// The editor's side online: a view registers the variables of the networks
+// it shows (again when it is resized), its registration reaches the
+// container's read list, a coil's text shows its value on the power-flow
+// colour, a forced contact's text the forced colour, and going offline
+// releases every registration.
 TEST_F(LdOnline, VisibleNetworksAreMonitoredAndShownUntilOffline)
 {
     builder.group(QStringLiteral("GV_Group"),
@@ -120,21 +121,25 @@ TEST_F(LdOnline, VisibleNetworksAreMonitoredAndShownUntilOffline)
             b = e;
     }
     ASSERT_TRUE(y && b);
-    main->SetLayoutUnit(CLDPOU::ComputeLayoutUnit());
-    main->CalcElementSize();
-    main->CalcElementPosition(5, 5);
-    const QRectF firstOnly(0, 0, 2000, main->GetElement(main->Root()->GetChildID(0))->GetRect().bottom());
-    main->CollectOnLineData(firstOnly);
-    const QList<CBaseDB*> firstMonitored = CAppGlobalFunc::GetOnlineMonitorList();
-    EXPECT_TRUE(firstMonitored.contains(var(QStringLiteral("Y"))));
-    EXPECT_FALSE(firstMonitored.contains(var(QStringLiteral("B")))) << "a network out of view registers nothing";
-    // A view that shows both networks registers them through its own path,
-    // and the container reads them from then on.
+    // Opened while online, a view registers what it shows, and the container
+    // reads it from then on.
     CLDView view(main);
     view.resize(1000, 800);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_EQ(c->ReadListSize(), 4) << "A, B, Y and Z";
+    // Made so small that it shows the first network only: what the second
+    // shows is released.
+    const QRectF second = main->GetElement(main->Root()->GetChildID(1))->GetRect();
+    view.resize(view.width(), int(second.top()) - 4 + view.height() - view.viewport()->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.visibleRect().bottom() < second.top(); }, 10000));
+    const QList<CBaseDB*> firstMonitored = CAppGlobalFunc::GetOnlineMonitorList();
+    EXPECT_TRUE(firstMonitored.contains(var(QStringLiteral("Y"))));
+    EXPECT_FALSE(firstMonitored.contains(var(QStringLiteral("B")))) << "a network out of view registers nothing";
+    EXPECT_EQ(c->ReadListSize(), 2) << "A and Y";
+    // Grown again, it shows both networks.
+    view.resize(1000, 800);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c->ReadListSize() == 4; }, 10000)) << c->ReadListSize();
 
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("A")), QStringLiteral("TRUE")));
     ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
@@ -156,6 +161,10 @@ TEST_F(LdOnline, VisibleNetworksAreMonitoredAndShownUntilOffline)
                                    static_cast<CLDOperandElement*>(b)->GetOnlineVar());
     EXPECT_EQ(text, QStringLiteral("B=TRUE  "));
     EXPECT_EQ(colour, GetLDColor(11)) << "forced";
+    // The periodic refresh paints what was read.
+    view.refreshLDRtValue();
+    EXPECT_TRUE(y->IsPowerIn());
+    EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_view_online_forced")).isEmpty());
 
     // Offline: the view lets go of everything.
     c->GoOffline();

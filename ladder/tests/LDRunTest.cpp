@@ -71,12 +71,14 @@ public:
         vp::xcg::Arena::reset();
         CGlobalFunc::SetOptionsInfo(nullptr);
     }
-    bool build(const char* globals, const std::vector<LdPou>& pous)
+    bool build(const char* globals, const std::vector<LdPou>& pous, const QStringList& types = {})
     {
         if (!libs.AddLib({QStringLiteral("Standard.vlk")})) {
             errors << QStringLiteral("Standard.vlk not loaded");
             return false;
         }
+        for (const QString& t : types)
+            builder.type(t);
         builder.group(QStringLiteral("GV_Group"), QString::fromUtf8(globals));
         for (const LdPou& p : pous)
             builder.pou(QString::fromUtf8(p.declaration), QString::fromUtf8(p.st),
@@ -149,6 +151,7 @@ TEST(LdRun, RungsWithBoxesRunOnTheTaskTime)
         std::vector<LdPou> pous;
         std::vector<Step> steps;
         bool divisionProtection = false;
+        QStringList types = {};
     };
     const Case cases[] = {
         {"A -> TON (PT := T#100ms) -> Y", "VAR_GLOBAL A : BOOL := TRUE; Y : BOOL; END_VAR", {kTonMain},
@@ -215,6 +218,50 @@ TEST(LdRun, RungsWithBoxesRunOnTheTaskTime)
          "VAR_GLOBAL GO : BOOL := TRUE; QS : STRING; QE : STRING := 'X'; D0 : BOOL; END_VAR",
          {{"PROGRAM MAIN", {QStringLiteral("GO => MOV('OK' -> QS)"), QStringLiteral("GO => MOV('' -> QE)")}}},
          {{0, {{"QS", 'O' | 'K' << 8}, {"QE", 0}}}}},
+        {"an assignment element and a MOVE box copy an array",
+         "VAR_GLOBAL GO : BOOL := TRUE; AA : ARRAY[0..3] OF INT; AB : ARRAY[0..3] OF INT; AC : ARRAY[0..3] OF INT;"
+         " D0 : BOOL; END_VAR",
+         {{"PROGRAM MAIN",
+           {QStringLiteral("GO => MOV(1 -> AA[0])"), QStringLiteral("GO => MOV(4 -> AA[3])"),
+            QStringLiteral("GO => MOV(AA -> AB)"), QStringLiteral("<MOVE IN=AA | OUT=AC> => D0")}}},
+         {{0, {{"AB[0]", 1}, {"AB[1]", 0}, {"AB[3]", 4}, {"AC[0]", 1}, {"AC[3]", 4}, {"D0", 1}}}}},
+        {"an assignment element and a MOVE box copy a structure",
+         "VAR_GLOBAL GO : BOOL := TRUE; S1 : PairT; S2 : PairT; S3 : PairT; D0 : BOOL; END_VAR",
+         {{"PROGRAM MAIN",
+           {QStringLiteral("GO => MOV(7 -> S2.X)"), QStringLiteral("GO => MOV(100000 -> S2.Y)"),
+            QStringLiteral("GO => MOV(S2 -> S1)"), QStringLiteral("<MOVE IN=S2 | OUT=S3> => D0")}}},
+         {{0, {{"S1.X", 7}, {"S1.Y", 100000}, {"S3.X", 7}, {"S3.Y", 100000}, {"D0", 1}}}},
+         false,
+         {QStringLiteral("TYPE PairT : STRUCT X : INT; Y : DINT; END_STRUCT END_TYPE")}},
+        {"arrays of a function block's instance and a function's frame are copied",
+         "VAR_GLOBAL GO : BOOL := TRUE; N : INT := 21; COUNT : INT; COUNT2 : INT; QF : INT; DONE : BOOL; D0 : BOOL;"
+         " END_VAR",
+         {{"FUNCTION_BLOCK COPIER VAR_INPUT RUN : BOOL; END_VAR VAR_OUTPUT Q : BOOL; M1 : INT; M2 : INT; END_VAR "
+           "VAR AA : ARRAY[0..3] OF INT; AB : ARRAY[0..3] OF INT; AC : ARRAY[0..3] OF INT; END_VAR",
+           {QStringLiteral("RUN => MOV(4 -> AA[3])"), QStringLiteral("RUN => MOV(AA -> AB)"),
+            QStringLiteral("<MOVE IN=AB | OUT=AC> => Q"), QStringLiteral("RUN => MOV(AB[3] -> M1)"),
+            QStringLiteral("RUN => MOV(AC[3] -> M2)")}},
+          {"FUNCTION PASS : INT VAR_INPUT P : INT; END_VAR VAR AA : ARRAY[0..3] OF INT; AB : ARRAY[0..3] OF INT;"
+           " AC : ARRAY[0..3] OF INT; E : BOOL; END_VAR",
+           {QStringLiteral("<MOVE IN=P | OUT=AA[2]> => E"), QStringLiteral("<MOVE IN=AA | OUT=AB> => E"),
+            QStringLiteral("E => MOV(AB -> AC)"), QStringLiteral("<MOVE IN=AC[2] | OUT=PASS> => E")}},
+          {"PROGRAM MAIN VAR F1 : COPIER; END_VAR",
+           {QStringLiteral("GO <COPIER:F1 ~EN RUN | ~ENO Q M1=COUNT M2=COUNT2> => DONE"),
+            QStringLiteral("<PASS P=N | PASS=QF> => D0")}}},
+         {{0, {{"COUNT", 4}, {"COUNT2", 4}, {"QF", 21}}}}},
+        {"members of elements of arrays of structures are written and read, a function's too",
+         "VAR_GLOBAL GO : BOOL := TRUE; SA : ARRAY[0..1] OF PairT; SB : PairT; N : INT; QF : INT; D0 : BOOL; D1 : BOOL;"
+         " END_VAR",
+         {{"FUNCTION PICK : INT VAR_INPUT P : INT; END_VAR VAR LA : ARRAY[1..2] OF PairT; E : BOOL; END_VAR",
+           {QStringLiteral("<MOVE IN=P | OUT=LA[2].X> => E"), QStringLiteral("<MOVE IN=LA[2].X | OUT=PICK> => E")}},
+          {"PROGRAM MAIN",
+           {QStringLiteral("GO => MOV(7 -> SA[1].X)"), QStringLiteral("<MOVE IN=100000 | OUT=SA[1].Y> => D0"),
+            QStringLiteral("GO => MOV(SA[1].X -> N)"), QStringLiteral("GO => MOV(SA[1] -> SB)"),
+            QStringLiteral("<PICK P=5 | PICK=QF> => D1")}}},
+         {{0, {{"SA[1].X", 7}, {"SA[1].Y", 100000}, {"SA[0].X", 0}, {"N", 7}, {"SB.X", 7}, {"SB.Y", 100000},
+               {"QF", 5}}}},
+         false,
+         {QStringLiteral("TYPE PairT : STRUCT X : INT; Y : DINT; END_STRUCT END_TYPE")}},
         {"a nested box enabled by the box linked into its EN pin runs in the cycle that enables it",
          "VAR_GLOBAL IA : INT := 5; IB : INT := 1; IC : INT; D0 : BOOL; END_VAR",
          {{"PROGRAM MAIN",
@@ -230,7 +277,7 @@ TEST(LdRun, RungsWithBoxesRunOnTheTaskTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LdProject project(c.divisionProtection);
-        ASSERT_TRUE(project.build(c.globals, c.pous)) << project.errors.join('\n').toStdString();
+        ASSERT_TRUE(project.build(c.globals, c.pous, c.types)) << project.errors.join('\n').toStdString();
         linktest::Runner run;
         ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
         for (const Step& s : c.steps) {

@@ -130,6 +130,8 @@ TEST_F(Sync, TheWholeBodyFollowsTheDeclarations)
     a->SetComment("start");
     a->SetRefName("K-A");
     i1->SetComment("count");
+    // The synchronisation the workbench runs when a variable table commits a
+    // declaration, a save or a search (the workbench suite drives that road).
     pou->UpdateForSyncWithVar();
     auto* contact = qobject_cast<CLDOperandElement*>(find(LDContact, "A"));
     auto* coil = qobject_cast<CLDOperandElement*>(find(LDOutput, "A"));

@@ -400,9 +400,7 @@ void CSFCModifyTextCmd::NormalizeText(CSFCPOU* pou, QString& text)
     if (info.GetTextType() == 7) {
         text = text.toUpper();
     } else if (info.GetTextType() == 5) {
-        const int at = text.indexOf(QStringLiteral("16#"));
-        if (at >= 0)
-            text = text.left(at) + text.mid(at).toUpper();
+        text = CSFCElement::NormalizeHexLiteral(text);
     }
 }
 

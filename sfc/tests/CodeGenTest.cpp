@@ -4,7 +4,10 @@
 
 #include "SFCRunSupport.h"
 
+#include <iectextedit/CSTPOU.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <projdata/ServiceContainers.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
 #include <xcg/XcgApi.h>
@@ -541,4 +544,58 @@ TEST(SfcCodeGen, ElementsGiveTheirOwnPieces)
     };
     for (const auto& row : rows)
         EXPECT_EQ(vp::xcg::DumpTree(row.tree), row.dump) << row.piece;
+}
+
+// A chart that is compiled and whose object code is not marked changed for
+// the target is not built again; marked changed, it is. A chart of a library
+// is refreshed even so: its children are checked again.
+TEST(SfcCodeGen, ACompiledUnchangedChartIsNotBuiltAgain)
+{
+    SfcProject p("PROGRAM SEQ VAR A : BOOL; END_VAR");
+    Chart c(p.pou());
+    c.root({c.initStep(q("S1")), c.trans(q("A")), c.jump(q("S1"))});
+    auto* action = qobject_cast<CSTPOU*>(p.stAction(q("ACT"), q("A := TRUE;")));
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(p.compile()) << p.errors.join(QLatin1Char('\n')).toStdString();
+    CSFCPOU* pou = p.pou();
+    ASSERT_TRUE(pou->IsPOUCompiled());
+    int calls = 0;
+    CSFCPOU::SetCodeGeneratorForTests([&calls, pou](tagXcgTreeNode* root) {
+        ++calls;
+        return pou->InvokeXcgEntrance(nullptr, root);
+    });
+    pou->SetX86ObjChanged(false);
+    pou->SetPPCObjChanged(false);
+    EXPECT_TRUE(pou->CompilePOU());
+    EXPECT_EQ(calls, 0);
+
+    // As a library's chart: the child's text, changed since its last check,
+    // is checked again, though the chart is not built.
+    struct Libs : CBaseLibContainer {
+        bool GetPOUAndLibName(const QString& name, QString& libFile, CPOU*& found) override
+        {
+            found = nullptr;
+            libFile = QStringLiteral("Lib.lib");
+            return name.compare(QLatin1String("SEQ"), Qt::CaseInsensitive) == 0;
+        }
+    } libs;
+    CStation* station = p.builder().station();
+    CBaseLibContainer* before = station->GetBaseLibContainer();
+    station->SetBaseLibContainer(&libs);
+    action->setSTCode(q("Undeclared := TRUE;"));
+    EXPECT_TRUE(pou->CompilePOU());
+    EXPECT_EQ(calls, 0);
+    int warnings = 0, errors = 0;
+    action->GetCountOfWarningAndError(warnings, errors);
+    EXPECT_GT(errors, 0);
+    station->SetBaseLibContainer(before);
+    action->setSTCode(q("A := TRUE;"));
+    action->CheckPOUErrors();
+
+    pou->SetX86ObjChanged(true);
+    pou->SetPPCObjChanged(true);
+    EXPECT_TRUE(pou->CompilePOU());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pou->IsPOUCompiled());
+    CSFCPOU::SetCodeGeneratorForTests({});
 }

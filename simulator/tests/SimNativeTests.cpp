@@ -3,11 +3,13 @@
 // firmware upgrade, in-process.
 #include "SimBootFixture.h"
 
+#include "CommChannel.h"
 #include "RtsClt.h"
 #include "RtsCm.h"
 #include "RtsCst.h"
 #include "RtsLoader.h"
 #include "RtsShmRam.h"
+#include "RtsSrv.h"
 #include "SysOs.h"
 
 #include "plcvm/isa/ByteIo.h"
@@ -302,6 +304,17 @@ TEST_F(Natives, ModuleCallsActOnTheRisingEdge)
     ShmReadElement(SHM_SYSTEM_AREA, 1045, &led);
     EXPECT_EQ(led, 0u);
     EXPECT_EQ(inst[0], 0);
+    // Execute 0 on slot 1 sets the element back on every call, also for a
+    // block that never ran.
+    std::memset(inst, 0, 8);
+    inst[3] = 1;
+    ShmWriteElement(SHM_SYSTEM_AREA, 1045, 5);
+    rv("CheckLED", {instVm});
+    ShmReadElement(SHM_SYSTEM_AREA, 1045, &led);
+    EXPECT_EQ(led, 0u);
+    EXPECT_TRUE(m_log.has("start checkLed,led_mod:5\n"));
+    EXPECT_EQ(inst[0], 0);
+    EXPECT_EQ(inst[6], 0);
 
     // SetModuleSN takes its text from the marker area.
     CmSetAreaInfo(0, m_base, 0x1000);
@@ -379,6 +392,47 @@ TEST_F(Natives, KeySwitchFilter)
     EXPECT_TRUE(m_log.has("\n SrvNo:521 is not allowed!\n"));
     CtrlSetPlcStateRaw(RTS_PLC_STOPPED);
     ShmWriteElement(SHM_SYSTEM_AREA, 1027, 0);
+}
+
+// Through the dispatcher, as a message of a connection: a service the key
+// switch refuses is answered with 67 before it reaches its handler, a
+// service it lets pass reaches its handler.
+TEST_F(Natives, TheDispatcherAnswersAKeySwitchRefusalWith67)
+{
+    SrvInitDispatcher();
+    SrvOpenDispatcher();
+    CommChannel* ch = CommChannelAlloc(256, 256);
+    ASSERT_NE(ch, nullptr);
+    CltAppl* appl = CltFindAppl(ch, 7);
+    appl->byLoggedIn = 1;
+    appl->ulAccessLevel = 3;
+    const auto send = [ch](uint16_t service) {
+        isa::putU16(ch->pbyRequest, service);
+        isa::putU32(ch->pbyRequest + 2, 0);
+        ch->ulRequestLen = 6;
+        ch->ulBlockCounter = 1;
+        ch->byLastBlock = 1;
+        SrvDispatch(ch, 7);
+        return int(isa::getU16(ch->pbyReply));
+    };
+    const struct {
+        uint32_t key;
+        uint16_t service;
+        bool refused;
+    } rows[] = {{1, 0x0403, true}, {1, 0x0209, true}, {1, 0x0401, false}, {3, 0x0403, false}};
+    for (const auto& r : rows) {
+        ShmWriteElement(SHM_SYSTEM_AREA, 1027, r.key);
+        const int result = send(r.service);
+        if (r.refused)
+            EXPECT_EQ(result, 67) << r.key << " " << std::hex << r.service;
+        else
+            EXPECT_NE(result, 67) << r.key << " " << std::hex << r.service;
+    }
+    EXPECT_TRUE(m_log.has("key mode is run, not support!"));
+    ShmWriteElement(SHM_SYSTEM_AREA, 1027, 0);
+    CltChannelClosed(ch);
+    CommChannelFree(ch);
+    SrvExitDispatcher();
 }
 
 TEST_F(Natives, FirmwareUpgradeWritesTheReleaseCandidate)

@@ -12,6 +12,7 @@
 //   mksample <Sample.vpk>
 //
 // Exit code 0 when written; 1 with the reason on stderr.
+#include <samplebuild/Programs.h>
 #include <samplebuild/RungText.h>
 #include <samplebuild/SeqSample.h>
 
@@ -20,86 +21,20 @@
 #include <cfc/CFCElements.h>
 #include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
-#include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
-#include <libstore/CLibContainer.h>
-#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
-#include <projdata/CPOUFactory.h>
-#include <projdata/CStation.h>
-#include <projdata/DeclText.h>
-#include <projdata/Messages.h>
-#include <projdata/CTask.h>
-#include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
-#include <serialize/ProjectFile.h>
 #include <sfc/CSFCPOU.h>
 
-#include <QApplication>
-#include <QFileInfo>
-#include <QTextStream>
-
-#include <memory>
 
 namespace {
-
-int fail(const QString& why)
-{
-    QTextStream(stderr) << "mksample: " << why << '\n';
-    return 1;
-}
-
-// A new program of the language from its declaration, entered into the
-// station with its variables; null with the reason.
-CPOU* addProgram(CStation* station, const QString& declaration, quint8 language, QString* why)
-{
-    vp::DeclResult parsed;
-    if (vp::DeclText::parse(declaration, parsed, why) != vp::DeclStatus::Ok || !parsed.hasHeader) {
-        if (why->isEmpty())
-            *why = QStringLiteral("no POU header in %1").arg(declaration);
-        return nullptr;
-    }
-    std::unique_ptr<CPOU> pou(CPOUFactory::Create(language));
-    if (!pou) {
-        *why = QStringLiteral("no POU class of language %1").arg(language);
-        return nullptr;
-    }
-    pou->SetPOULanguage(language);
-    pou->SetPOUName(parsed.pouName);
-    pou->SetPOUShowName(parsed.pouName);
-    pou->SetPOUType(parsed.pouType);
-    pou->SetPOUTypeVersion(CAppGlobalFunc::GetCurTimeID());
-    if (language == vp::PouLang::LD || language == vp::PouLang::CFC)
-        pou->SetPagesize(QStringLiteral("A0"));
-    CPOU* entered = pou.get();
-    if (!station->POUs().Add(entered)) {
-        *why = QStringLiteral("the project has a POU %1 already").arg(parsed.pouName);
-        return nullptr;
-    }
-    pou.release();
-    CGlobalVarContainer* group = CAppGlobalFunc::NewGlobalVarGroup(parsed.pouName, false);
-    if (vp::DeclText::apply(parsed, *entered->GetLocalVarContainer(), group, why) != vp::DeclStatus::Ok)
-        return nullptr;
-    station->AddPouTreeNode(entered->GetPOUName(), station->GetProgramRootNode());
-    return entered;
-}
 
 template <class E>
 E* placeCfc(CCFCPOU* pou, E* element, const QString& text, int x, int y)
 {
     element->InitNew(pou);
     element->SetElementText(text);
-    element->SetPosition(QPoint(x, y));
-    if (!pou->AddElementToMap(element, -1)) {
-        delete element;
-        return nullptr;
-    }
-    if (!element->inherits("CCFCInput")) {
-        pou->SetMaxOrder(pou->GetMaxOrder() + 1);
-        element->SetExecuteOrder(pou->GetMaxOrder());
-    }
-    element->LayoutOffLine(pou);
-    return element;
+    return samplebuild::placeCfc(pou, element, x, y) ? element : nullptr;
 }
 
 bool buildScale(CCFCPOU* pou, QString* why)
@@ -110,15 +45,8 @@ bool buildScale(CCFCPOU* pou, QString* why)
     auto* mul = new CCFCBox;
     mul->SetElementText(QStringLiteral("MUL"));
     mul->CreatePins(pou, false);
-    mul->SetPosition(QPoint(180, 40));
-    if (!pou->AddElementToMap(mul, -1)) {
-        delete mul;
+    if (!samplebuild::placeCfc(pou, mul, 180, 40))
         mul = nullptr;
-    } else {
-        pou->SetMaxOrder(pou->GetMaxOrder() + 1);
-        mul->SetExecuteOrder(pou->GetMaxOrder());
-        mul->LayoutOffLine(pou);
-    }
     auto* out = placeCfc(pou, new CCFCOutput, QStringLiteral("Scaled"), 340, 60);
     if (!raw || !two || !mul || !out) {
         *why = QStringLiteral("the CFC program's elements were refused");
@@ -134,70 +62,30 @@ bool buildScale(CCFCPOU* pou, QString* why)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2)
-        return fail(QStringLiteral("usage: mksample <Sample.vpk>"));
-    const QString path = QFileInfo(args.at(1)).absoluteFilePath();
-
-    CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTPOU; });
-    CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
-    CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
-    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
-
-    auto* station = new CStation;
-    CAppGlobalFunc::SetStation(station);
-    CAppGlobalFunc::SetProjectDefPath(QFileInfo(path).absolutePath() + QLatin1Char('/'));
-    CLibContainer libraries;
-    station->SetBaseLibContainer(&libraries);
-    const auto finish = [&](int code) {
-        libraries.ClosePrj();
-        station->SetBaseLibContainer(nullptr);
-        CAppGlobalFunc::SetStation(nullptr);
-        delete station;
-        return code;
-    };
-    const vp::ProjectFile::Result read = vp::ProjectFile::read(path, *station);
-    if (!read.ok())
-        return finish(fail(QStringLiteral("%1: %2 %3").arg(path, read.message, read.detail)));
-    libraries.InitContainer(0, {}, 0);
-    QMap<QString, QString> loaded, failed;
-    if (!libraries.AddLib({QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()}, loaded, failed, true, true))
-        return finish(fail(QStringLiteral("libraries not loaded: %1").arg(QStringList(failed.values()).join("; "))));
-
-    QString why;
-    auto* seq = qobject_cast<CSFCPOU*>(addProgram(station, QString::fromUtf8(samplebuild::kSeqDeclaration),
-                                                   vp::PouLang::SFC, &why));
-    if (!seq || !samplebuild::buildSeqSample(seq, &why))
-        return finish(fail(QStringLiteral("SEQ: %1").arg(why)));
-    auto* lamp = qobject_cast<CLDPOU*>(addProgram(
-        station, QStringLiteral("PROGRAM LampCtl VAR Run : BOOL := TRUE; Stop : BOOL; Lamp : BOOL; END_VAR"),
-        vp::PouLang::LD, &why));
-    if (!lamp || !rungtext::buildSyncedBody(lamp, {QStringLiteral("Run /Stop => Lamp")}, &why))
-        return finish(fail(QStringLiteral("LampCtl: %1").arg(why)));
-    auto* scale = qobject_cast<CCFCPOU*>(addProgram(
-        station, QStringLiteral("PROGRAM Scaler VAR Raw : INT := 21; Scaled : INT; END_VAR"), vp::PouLang::CFC, &why));
-    if (!scale || !buildScale(scale, &why))
-        return finish(fail(QStringLiteral("Scaler: %1").arg(why)));
-
-    CTask* task = station->Tasks().GetCurrentTask(QStringLiteral("Task1"));
-    if (!task)
-        return finish(fail(QStringLiteral("the project has no task Task1")));
-    for (const char* name : {"SEQ", "LampCtl", "Scaler"})
-        task->addPou(QString::fromLatin1(name));
-
-    for (CPOU* pou : station->POUs().InOrder()) {
-        pou->SetPOUChanged(true);
-        if (!pou->CheckPOUErrors()) {
-            QStringList errors;
-            for (CError* e : pou->GetErrorList())
-                if (e && !e->IsWarning())
-                    errors << e->GetErrorContent();
-            return finish(fail(QStringLiteral("%1 does not check: %2").arg(pou->GetPOUName(), errors.join("; "))));
+    const auto add = [](CStation* station, QString* why) {
+        auto* seq = qobject_cast<CSFCPOU*>(samplebuild::addProgram(
+            station, QString::fromUtf8(samplebuild::kSeqDeclaration), vp::PouLang::SFC, why));
+        if (!seq || !samplebuild::buildSeqSample(seq, why)) {
+            *why = QStringLiteral("SEQ: %1").arg(*why);
+            return false;
         }
-    }
-    const vp::ProjectFile::Result written = vp::ProjectFile::write(path, *station, false);
-    if (!written.ok())
-        return finish(fail(QStringLiteral("%1: %2 %3").arg(path, written.message, written.detail)));
-    return finish(0);
+        auto* lamp = qobject_cast<CLDPOU*>(samplebuild::addProgram(
+            station, QStringLiteral("PROGRAM LampCtl VAR Run : BOOL := TRUE; Stop : BOOL; Lamp : BOOL; END_VAR"),
+            vp::PouLang::LD, why));
+        if (!lamp || !rungtext::buildSyncedBody(lamp, {QStringLiteral("Run /Stop => Lamp")}, why)) {
+            *why = QStringLiteral("LampCtl: %1").arg(*why);
+            return false;
+        }
+        auto* scale = qobject_cast<CCFCPOU*>(samplebuild::addProgram(
+            station, QStringLiteral("PROGRAM Scaler VAR Raw : INT := 21; Scaled : INT; END_VAR"), vp::PouLang::CFC,
+            why));
+        if (!scale || !buildScale(scale, why)) {
+            *why = QStringLiteral("Scaler: %1").arg(*why);
+            return false;
+        }
+        return true;
+    };
+    return samplebuild::completeProjectMain(
+        argc, argv, QStringLiteral("mksample"), {QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()},
+        {QStringLiteral("SEQ"), QStringLiteral("LampCtl"), QStringLiteral("Scaler")}, add);
 }

@@ -13,6 +13,7 @@
 #include <projdata/CCheckIdentifierName.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/DeclEdit.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
 
@@ -245,6 +246,10 @@ void CDlgRenameDataType::on_buttonBox_accepted()
         types.remove(oldName.toUpper());
         types.insert(newName.toUpper(), type);
     }
+    // The project's declarations of the type name it by its new name; the
+    // type change below makes them of the renamed type.
+    if (type && !m_isLib)
+        vp::decledit::renameTypeInProject(*station, oldName, newName);
     // The version map and the type change are keyed by the bare name; the
     // suffix only marks the item.
     const quint32 stamp = CAppGlobalFunc::GetCurTimeID();

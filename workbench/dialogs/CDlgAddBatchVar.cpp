@@ -93,6 +93,8 @@ void CDlgAddBatchVar::OnOK()
     m_strStartAddr = m_strStartAddr.toUpper();
     m_strNextAddr.clear();
     const QChar size = m_strStartAddr.trimmed().size() > 2 ? m_strStartAddr.trimmed().at(2) : QChar();
+    // Every run is at most 100 words long, long words (8 bytes) too: the
+    // watch list makes one row per unit.
     quint64 limit = 0;
     if (size == QLatin1Char('X'))
         limit = 1600;
@@ -102,6 +104,8 @@ void CDlgAddBatchVar::OnOK()
         limit = 100;
     else if (size == QLatin1Char('D'))
         limit = 50;
+    else if (size == QLatin1Char('L'))
+        limit = 25;
     if (limit > 0) {
         if (!fits || count > limit) {
             refuse(this, QStringLiteral("连续地址长度超过100个字!"));

@@ -1,8 +1,8 @@
 #pragma once
 // The batch watch dialog: a start direct address and a number of
 // variables. OK checks that the run is well formed, at most 100 words
-// long (1600 bits, 200 bytes, 50 double words) and that the address after
-// it is valid; refusals are said in a message box and keep the dialog open.
+// long (1600 bits, 200 bytes, 50 double words, 25 long words) and that the
+// address after it is valid; refusals are said in a message box and keep the dialog open.
 // Runs are consecutive as the project reads direct addresses
 // (CAppGlobalFunc::DirectAddressRun).
 

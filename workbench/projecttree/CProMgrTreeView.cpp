@@ -721,20 +721,13 @@ QModelIndex CProMgrTreeView::TaskConfigIndex() const
     auto* m = qobject_cast<CTreeModel*>(model());
     if (!m)
         return QModelIndex();
-    for (int row = 0; row < m->rowCount(); ++row) {
-        const QModelIndex top = m->index(row, 0);
-        if (nodeTypeOf(top) == NT::ProjectRoot)
-            return FindChildByType(top, NT::TaskConfig);
-    }
-    return QModelIndex();
+    return FindChildByType(FindRootItemIndex(m), NT::TaskConfig);
 }
 
 void CProMgrTreeView::AddAppendToTaskMenu(QMenu* menu, const QModelIndex& index)
 {
     QMenu* append = menu->addMenu(QStringLiteral("追加"));
-    QModelIndex root = index;
-    while (root.isValid() && nodeTypeOf(root) != NT::ProjectRoot)
-        root = root.parent();
+    const QModelIndex root = FindRootAncestorIndex(index);
     auto* m = qobject_cast<CTreeModel*>(model());
     for (int row = 0; m && root.isValid() && row < m->rowCount(root); ++row) {
         const QModelIndex config = m->index(row, 0, root);

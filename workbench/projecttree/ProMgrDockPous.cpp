@@ -21,6 +21,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/DeclEdit.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
 #include <serialize/CDlgPassword.h>
@@ -472,6 +473,13 @@ int CProMgrDockWin::RenamePouWith(const QString& oldName, const QString& newName
         pou->ReshapeAfterRename();
     station->PouFolders().ModNodeName(newName, oldName, QString());
     station->POUs().Rename(oldName, newName);
+    // A block is a type: the variables declared of it name it by its new
+    // name before its boxes are laid out with their instances. An import
+    // moves an overwritten block aside under a backup name so that the
+    // imported one takes its name, and its calls with it: the declarations
+    // stay with the name.
+    if (pou->GetPOUType() == vp::PouType::FunctionBlock && !byImport)
+        vp::decledit::renameTypeInProject(*station, oldName, newName);
     CPOU::UpdatePouBox(oldName, newName, QString(), 0);
     markCompile(station, oldName);
     SyncPouTypeInfo(pou, 1, oldName, newName);

@@ -382,8 +382,8 @@ void CEditorMainWin::doOnlineMenuStateRefresh()
             action->setChecked(*change.checked);
         if (change.enabled)
             action->setEnabled(*change.enabled);
-        if (it.key() == 50000 && change.enabled && !s.libUpdate && s.station && m_bpWin) {
-            if (*vp::frame::BreakPointWindowRule(s))
+        if (change.breakPointWindow && m_bpWin) {
+            if (*change.breakPointWindow)
                 m_bpWin->SetDebugEnable(true);
             else if (m_bpWin->isEnabled())
                 m_bpWin->SetDebugEnable(false);

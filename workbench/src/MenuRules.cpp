@@ -64,7 +64,10 @@ ActionChange OnlineRefreshRule(int id, const OnlineRefreshState& s)
 
     ActionChange c;
     switch (id) {
-    case 50000: c.enabled = C && !R && S == 0; break;
+    case 50000:
+        c.enabled = C && !R && S == 0;
+        c.breakPointWindow = BreakPointWindowRule(s);
+        break;
     case 50100: c.enabled = s.userProjectCapable && C && !s.modified && !R && S == 0; break;
     case 50200: c.enabled = S == 0 && s.userProjectCapable; break;
     case 50300:

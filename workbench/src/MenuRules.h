@@ -20,10 +20,14 @@ struct ActionChange {
     std::optional<QString> text;
     // Taken out of the menu that holds it (and not evaluated further).
     bool removeFromMenu = false;
+    // The download command's rule also decides the breakpoint window:
+    // enabled (true), disabled (false) or left alone (empty).
+    std::optional<bool> breakPointWindow;
 
     bool operator==(const ActionChange& o) const
     {
-        return enabled == o.enabled && checked == o.checked && text == o.text && removeFromMenu == o.removeFromMenu;
+        return enabled == o.enabled && checked == o.checked && text == o.text && removeFromMenu == o.removeFromMenu &&
+               breakPointWindow == o.breakPointWindow;
     }
 };
 using ActionChanges = QMap<int, ActionChange>;
@@ -70,7 +74,8 @@ struct OnlineRefreshState {
 // the debug steps) are never enabled while the access is read-only.
 ActionChange OnlineRefreshRule(int id, const OnlineRefreshState& s);
 // Whether the breakpoint window is to be enabled (true), disabled (false)
-// or left alone (empty) by the refresh of the download command.
+// or left alone (empty) by the refresh of the download command; only a
+// refresh that reaches the command's own row asks it.
 std::optional<bool> BreakPointWindowRule(const OnlineRefreshState& s);
 
 // --- going online or offline, run and stop reports ---------------------------------------

@@ -133,4 +133,9 @@ TEST(BoxFollow, AnImportThatOverwroteTheBlockRebuildsItsCalls)
     EXPECT_EQ(f.t.ui.pending(), 0);
     ASSERT_NE(f.box(0), nullptr);
     EXPECT_EQ(f.inputs(0), "~EN A C");
+    // The instances stay with the name, now the imported block's; the kept
+    // block under its backup name has none.
+    CBaseDB* instance = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::LookupMonitorVar(QStringLiteral("USERLD.I1"), instance));
+    EXPECT_EQ(instance->GetDisplayType(), QStringLiteral("BF1"));
 }

@@ -181,10 +181,20 @@ TEST(Groups, NewAndDeletedGroups)
     EXPECT_EQ(modified.size(), 1);
     EXPECT_EQ(t.savedDifference(), QString());
 
-    // The task diagnosis group is never deleted: nothing is asked.
-    ASSERT_TRUE(t.select(QStringLiteral("TaskDiagGroup")));
-    t.dock->doDelGlobalVar();
-    EXPECT_NE(s->GroupMap().value(QStringLiteral("TASKDIAGGROUP")), nullptr);
+    // The task diagnosis group is never deleted, in any letter case of its
+    // name: nothing is asked.
+    CGlobalVarContainer* diagnosis = s->GroupMap().value(QStringLiteral("TASKDIAGGROUP"));
+    ASSERT_NE(diagnosis, nullptr);
+    for (const char* name : {"TaskDiagGroup", "taskdiaggroup"}) {
+        diagnosis->SetGroupName(QLatin1String(name));
+        t.rebuild();
+        ASSERT_TRUE(t.select(QLatin1String(name))) << name;
+        t.dock->doDelGlobalVar();
+        EXPECT_EQ(s->GroupMap().value(QStringLiteral("TASKDIAGGROUP")), diagnosis) << name;
+        EXPECT_TRUE(t.rows(QStringLiteral("全局变量")).contains(QLatin1String(name))) << name;
+    }
+    diagnosis->SetGroupName(QStringLiteral("TaskDiagGroup"));
+    t.rebuild();
 
     // No, then yes.
     ASSERT_TRUE(t.select(QStringLiteral("G1")));

@@ -21,6 +21,7 @@
 #include <projdata/CBaseType.h>
 #include <projdata/CFrameLocker.h>
 #include <projdata/CStation.h>
+#include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
@@ -342,6 +343,63 @@ TEST(MainWindow, ViewCommandsFollowTheirCheckMarks)
     ASSERT_NE(f.action(60700), nullptr);
     EXPECT_FALSE(f.action(60700)->isEnabled());
     EXPECT_EQ(w.GetDeviceLibDock(), nullptr);
+}
+
+// A dock shown by its side-bar button checks its View command and takes the
+// focus; a POU editor that had the focus gets it back. (A View command
+// itself gives the focus back to the widget that had it, as every command
+// does.)
+TEST(MainWindow, AShownDockTakesTheFocusUnlessAPouEditorHadIt)
+{
+    Frame f;
+    CEditorMainWin& w = *f.win;
+    QApplication::setActiveWindow(&w);
+    QDockWidget* syntax = f.bottom(QStringLiteral("语法检查"));
+    QAction* command = f.action(60500);
+    ASSERT_TRUE(syntax && command);
+    const auto focusText = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? (focus->windowTitle().isEmpty() ? QString::fromLatin1(focus->metaObject()->className())
+                                                       : focus->windowTitle())
+                             .toStdString()
+                     : std::string("none");
+    };
+    const auto focusInside = [](QWidget* widget) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == widget || widget->isAncestorOf(focus));
+    };
+    const auto showByButton = [&] {
+        auto* button = qobject_cast<QToolButton*>(
+            w.GetBottomSideBar()->widgetForAction(w.GetBottomButton(QStringLiteral("语法检查"))));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        QApplication::processEvents();
+    };
+
+    clickHide(syntax);
+    EXPECT_FALSE(command->isChecked());
+    showByButton();
+    EXPECT_FALSE(syntax->isHidden());
+    EXPECT_TRUE(command->isChecked());
+    EXPECT_TRUE(focusInside(syntax)) << focusText();
+    vp::test::saveScreenshot(&w, QStringLiteral("main_window_shown_dock_focus"));
+
+    vp::test::ProjectBuilder b;
+    b.pou(QStringLiteral("PROGRAM Main VAR x : INT; END_VAR"), QStringLiteral("x := 1;"));
+    w.doNewWorkWin(QStringLiteral("Main"), 20);
+    CWorkWin* main = w.FindRegisteredWorkWin(QStringLiteral("Main"));
+    ASSERT_NE(main, nullptr);
+    main->setFocusInEditor();
+    QApplication::processEvents();
+    ASSERT_TRUE(main->hasFocusInEditor());
+    clickHide(syntax);
+    ASSERT_TRUE(main->hasFocusInEditor());
+    showByButton();
+    EXPECT_TRUE(command->isChecked());
+    EXPECT_FALSE(syntax->isHidden());
+    EXPECT_TRUE(main->hasFocusInEditor()) << focusText();
+    EXPECT_FALSE(focusInside(syntax));
+    w.CloseAllWorkWins();
 }
 
 TEST(MainWindow, WindowCommandsArrangeAndCloseTheWorkWindows)

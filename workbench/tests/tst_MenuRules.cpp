@@ -143,6 +143,33 @@ TEST(MenuRules, OnlineRefreshTextsAndChecks)
     EXPECT_TRUE(*vp::frame::BreakPointWindowRule(s));
 }
 
+// The download command's own row decides the breakpoint window; a refresh
+// that ends before that row leaves the window as it is.
+TEST(MenuRules, TheBreakPointWindowFollowsOnlyTheDownloadRow)
+{
+    const struct {
+        const char* name;
+        std::function<void(OnlineRefreshState&)> change;
+        const char* window;  // "+" enabled, "-" disabled, "=" left alone
+    } rows[] = {
+        {"controller, debug mode", [](OnlineRefreshState&) {}, "+"},
+        {"debug mode off", [](OnlineRefreshState& s) { s.debugMode = false; }, "-"},
+        {"busy read-only link", [](OnlineRefreshState& s) { s.access = 1; s.linkIdle = false; }, "="},
+        {"library update", [](OnlineRefreshState& s) { s.libUpdate = true; }, "="},
+        {"no project tree", [](OnlineRefreshState& s) { s.treeRoot = false; }, "="},
+        {"platform change", [](OnlineRefreshState& s) { s.platformChange = true; }, "="},
+        {"library project", [](OnlineRefreshState& s) { s.projectType = 1; }, "="},
+        {"no station", [](OnlineRefreshState& s) { s.station = false; }, "="},
+    };
+    for (const auto& row : rows) {
+        OnlineRefreshState s = onlineController();
+        row.change(s);
+        const std::optional<bool> window = OnlineRefreshRule(50000, s).breakPointWindow;
+        EXPECT_STREQ(!window ? "=" : *window ? "+" : "-", row.window) << row.name;
+        EXPECT_FALSE(OnlineRefreshRule(50300, s).breakPointWindow) << row.name;
+    }
+}
+
 TEST(MenuRules, SwitchOnlineMenusTable)
 {
     using vp::frame::OnlineSwitchState;

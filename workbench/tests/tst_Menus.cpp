@@ -6,9 +6,11 @@
 #include "CToolBar.h"
 #include "WorkbenchTestSupport.h"
 #include "actions/CBaseAction.h"
+#include "docks/DockWindows.h"
 #include "projecttree/CProMgrDockWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/ScriptedUiHost.h>
 
@@ -308,15 +310,8 @@ TEST(Menus, MainToolBarPlacesMenuCommandsWithoutGaps)
     EXPECT_TRUE(empty.actions().isEmpty());
 }
 
-// The online refresh takes the online-change commands out of their menu
-// for every app version but 3, and keeps them for 3.
-TEST(Menus, OnlineRefreshKeepsTheOnlineChangeCommandsOnlyForVersionThree)
-{
-    for (const quint8 version : {quint8(2), quint8(3), quint8(4)}) {
-        SCOPED_TRACE(int(version));
-        auto install = wbtest::makeInstall(false);
-        vp::test::ScriptedUiHost ui;
-        const QByteArray xml = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+// An Online menu with Online, the two online-change commands and Download.
+const QByteArray kOnlineMenu = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <menudef>
   <menu>
     <menu_1 strname="在线(&amp;O)">
@@ -328,7 +323,16 @@ TEST(Menus, OnlineRefreshKeepsTheOnlineChangeCommandsOnlyForVersionThree)
   </menu>
 </menudef>
 )xml";
-        auto w = buildWith(*install, xml);
+
+// The online refresh takes the online-change commands out of their menu
+// for every app version but 3, and keeps them for 3.
+TEST(Menus, OnlineRefreshKeepsTheOnlineChangeCommandsOnlyForVersionThree)
+{
+    for (const quint8 version : {quint8(2), quint8(3), quint8(4)}) {
+        SCOPED_TRACE(int(version));
+        auto install = wbtest::makeInstall(false);
+        vp::test::ScriptedUiHost ui;
+        auto w = buildWith(*install, kOnlineMenu);
         QMenu* online = w->menuBar()->actions().at(0)->menu();
         ASSERT_NE(online, nullptr);
         QAction* change = w->GetActionMap().value(52700, nullptr);
@@ -349,4 +353,34 @@ TEST(Menus, OnlineRefreshKeepsTheOnlineChangeCommandsOnlyForVersionThree)
         EXPECT_TRUE(online->actions().contains(w->GetActionMap().value(50300)));
         w->GetProMgrDockWin()->ClearTree();
     }
+}
+
+// The breakpoint window follows the download command's own row: a refresh
+// that stops before it (here: the tree has no root item) leaves the window
+// as it is, while a refresh that reaches the row enables it in debug mode.
+TEST(Menus, OnlineRefreshSetsTheBreakPointWindowOnlyFromTheDownloadRow)
+{
+    auto install = wbtest::makeInstall(false);
+    vp::test::ScriptedUiHost ui;
+    auto w = buildWith(*install, kOnlineMenu);
+    CBPDebugWin* breakpoints = w->GetBPDebugWin();
+    ASSERT_NE(breakpoints, nullptr);
+    vp::test::ProjectBuilder b;
+    b.pou(QStringLiteral("PROGRAM Main VAR x : INT; END_VAR"), QStringLiteral("x := 1;"));
+    b.station()->SetIsDebugMode(true);
+    CAppGlobalFunc::SetAppVersion(4);
+    CAppGlobalFunc::SetCompileProjectFlag(1);
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    breakpoints->SetDebugEnable(false);
+    ASSERT_EQ(w->GetProMgrDockWin()->GetRootItem(), nullptr);
+    w->doOnlineMenuStateRefresh();
+    EXPECT_FALSE(breakpoints->isEnabled());
+    w->GetProMgrDockWin()->InitTreeModel(true);
+    ASSERT_NE(w->GetProMgrDockWin()->GetRootItem(), nullptr);
+    w->doOnlineMenuStateRefresh();
+    EXPECT_TRUE(breakpoints->isEnabled());
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    CAppGlobalFunc::SetCompileProjectFlag(0);
+    b.station()->SetIsDebugMode(false);
+    w->GetProMgrDockWin()->ClearTree();
 }

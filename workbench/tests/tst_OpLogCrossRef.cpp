@@ -522,3 +522,61 @@ TEST(RefViewer, AnLdReferenceOpensItsPouAtTheElement)
     }
     vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_refviewer_ld"));
 }
+
+// The number column pads to four digits below 1000 only.
+TEST(RefViewer, ReferenceNumbersFromAThousandOnAreNotPadded)
+{
+    CrossProject p;
+    QList<CCrossRecord*> records;
+    for (int i = 1; i <= 1000; ++i) {
+        auto* r = new CCrossRecord;
+        r->SetVarName(QStringLiteral("Cnt"));
+        r->GetPosition()->SetPOUPosition(vp::ModuleType::STText, QStringLiteral("Main"), 0, 2);
+        r->GetPosition()->SetModuleName(QStringLiteral("Main"));
+        r->GetPosition()->SetSTRowNOAndColumnNO(short(i), 1);
+        records << r;
+    }
+    p.b.pouNamed(QStringLiteral("Main"))->AddCrossRecords(records);
+    CDlgFindVarRefInfo dialog(p.win.get());
+    dialog.PrepareReferences(QStringLiteral("Cnt"), QStringLiteral("Aux"));
+    ASSERT_GE(dialog.referenceCount(), 1001);
+    const struct {
+        int row;
+        const char* number;
+    } rows[] = {{0, "0001"}, {998, "0999"}, {999, "1000"}, {1000, "1001"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(dialog.table()->item(r.row, 0)->text(), QLatin1String(r.number)) << r.row;
+}
+
+// A reference inside an action of an SFC program opens the program first,
+// then the action, which takes the program's read-only state.
+TEST(RefViewer, AReferenceInAnSfcActionOpensTheProgramThenTheAction)
+{
+    CrossProject p;
+    p.b.pou(QStringLiteral("PROGRAM SEQ"), QString(), vp::PouLang::SFC)
+        .child(QStringLiteral("SEQ"), QStringLiteral("ACT"), vp::PouType::Action, vp::PouLang::ST, QString());
+    ASSERT_TRUE(p.b.ok()) << p.b.errors().join(QLatin1Char('\n')).toStdString();
+    CPOU* seq = p.b.pouNamed(QStringLiteral("SEQ"));
+    CPOU* act = p.b.pouNamed(QStringLiteral("SEQ.ACT"));
+    ASSERT_TRUE(seq && act);
+    seq->SetPOUReadOnlyOrRW(1);
+    ASSERT_EQ(act->GetPOUReadOnlyOrRW(), 0);
+    auto* r = new CCrossRecord;
+    r->SetVarName(QStringLiteral("Speed"));
+    r->GetPosition()->SetPOUPosition(vp::ModuleType::STText, QStringLiteral("SEQ.ACT"), 0, 2);
+    r->GetPosition()->SetModuleName(QStringLiteral("SEQ.ACT"));
+    r->GetPosition()->SetSTRowNOAndColumnNO(1, 1);
+    seq->AddCrossRecords({r});
+
+    CDlgFindVarRefInfo dialog(p.win.get());
+    dialog.PrepareReferences(QStringLiteral("Speed"), QStringLiteral("Aux"));
+    const int count = dialog.referenceCount();
+    ASSERT_GE(count, 1);
+    // The action's record was added last.
+    dialog.table()->selectRow(count - 1);
+    EXPECT_NE(p.win->FindRegisteredWorkWin(QStringLiteral("SEQ")), nullptr) << p.win->RegisteredWorkWinNames().join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(p.win->FindRegisteredWorkWin(QStringLiteral("SEQ.ACT")), nullptr)
+        << p.win->RegisteredWorkWinNames().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(act->GetPOUReadOnlyOrRW(), 1);
+    vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_refviewer_sfc_action"));
+}

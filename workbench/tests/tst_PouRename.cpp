@@ -1,7 +1,8 @@
 // Renaming through the tree: the names each rename dialog refuses, and a
 // new name carried through the project (POU map, folder tree, tasks,
-// program group, type registry, breakpoints, windows, stale files), for
-// POUs, SFC POUs and their actions, groups, data types and folders.
+// program group, type registry, the declarations of a block or a type,
+// breakpoints, windows, stale files), for POUs, SFC POUs and their actions,
+// groups, data types and folders.
 
 #include "CEditorMainWin.h"
 #include "TreeCommandsFixture.h"
@@ -10,12 +11,21 @@
 #include "projecttree/CProMgrTreeView.h"
 #include "projecttree/ProTreeItems.h"
 
+#include <cfc/CCFCPOU.h>
+#include <cfc/CFCBox.h>
+#include <cfc/CFCPin.h>
 #include <common/CTreeItem.h>
+#include <ladder/CLDPOU.h>
+#include <ladder/LDElements.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CBreakPoint.h>
 #include <projdata/CPOU.h>
+#include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
+#include <projdata/VarContainers.h>
+#include <samplebuild/RungText.h>
 #include <testsupport/StubPou.h>
 
 #include <QAction>
@@ -65,6 +75,13 @@ void addTypeItems(Bench& t)
     CTreeItem* types = project->child(project->childCount() - 1);
     t.dock->AddTreeItem(types, NT::DataType, QStringLiteral("Point"), int(vp::UserTypeKind::Struct));
     t.dock->AddTreeItem(types, NT::DataType, QStringLiteral("LibT[LIB]"), int(vp::UserTypeKind::Struct));
+}
+
+// The type text and class of a declaration ("none" without one).
+QString declaredAs(const CBaseDB* var)
+{
+    return var ? QStringLiteral("%1 %2").arg(var->GetDisplayType(), QLatin1String(var->metaObject()->className()))
+               : QStringLiteral("none");
 }
 
 }  // namespace
@@ -386,4 +403,220 @@ TEST(RenamePou, AStoredPouFileIsListedOnceUnderItsFormerName)
     EXPECT_EQ(s->StalePouFiles().last(), QStringLiteral("SEQ.Act1"));
     EXPECT_EQ(t.dock->RenameSfcAction(QStringLiteral("Gone"), QStringLiteral("X"), QStringLiteral("SEQ")), 1);
     EXPECT_EQ(t.dock->RenameSfcAction(QStringLiteral("Fill"), QStringLiteral("X"), QStringLiteral("NOPE")), 1);
+}
+
+// A block is a type: its new name reaches every declaration of it, in every
+// form (itself, the element of an array, the target of a pointer) and
+// place (a program's variables, another block's, a global group's, a
+// structure's members), and the instances are made of the renamed block. A
+// look-alike name and a library's group keep theirs; a reopen keeps the new
+// names.
+TEST(RenamePou, TheDeclarationsOfABlockFollowItsNewName)
+{
+    Bench t([](vp::test::ProjectBuilder& b) {
+        b.type(QStringLiteral("TYPE FB10 : STRUCT a : INT; END_STRUCT END_TYPE"))
+            .type(QStringLiteral("TYPE Cell : STRUCT d : FB1; ds : ARRAY[0..1] OF fb1; n : INT := 3; END_STRUCT END_TYPE"))
+            .pou(QStringLiteral("FUNCTION_BLOCK Outer VAR inner : FB1; END_VAR"), QString(), vp::PouLang::ST)
+            .pou(QStringLiteral("PROGRAM P2 VAR i1 : FB1; many : ARRAY[0..2] OF FB1; c : Cell; o : Outer; "
+                                "k : INT := 4; END_VAR"),
+                 QString(), vp::PouLang::ST)
+            .group(QStringLiteral("Plant"),
+                   QStringLiteral("VAR_GLOBAL g : FB1; gp : POINTER TO FB1; other : FB10; END_VAR"))
+            .group(QStringLiteral("LibG"), QStringLiteral("VAR_GLOBAL lg : FB1; END_VAR"), vp::GroupFlag::Library);
+    });
+    CStation* s = t.b.station();
+    for (CPOU* pou : s->POUs().InOrder())
+        pou->SetPOUChanged(false);
+    ASSERT_TRUE(t.select(QStringLiteral("FB1")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenamePOU"), rename(QStringLiteral("Mixer")));
+    t.dock->doReName();
+    ASSERT_NE(t.pou(QStringLiteral("Mixer")), nullptr);
+
+    const auto declared = [s](const QString& path) {
+        CBaseDB* var = nullptr;
+        if (path.startsWith(QLatin1String("Cell.")))
+            s->UserTypes().LookupStructValue(QStringLiteral("Cell"), path.mid(5), var);
+        else if (path.startsWith(QLatin1String("Outer.")))
+            s->POUs().Lookup(QStringLiteral("OUTER"))->GetLocalVarContainer()->Lookup(path.mid(6), var);
+        else
+            CAppGlobalFunc::LookupMonitorVar(path, var);
+        return declaredAs(var);
+    };
+    const struct {
+        const char* path;
+        const char* declared;
+    } rows[] = {
+        {"P2.i1", "Mixer CFunctionBlockDB"},
+        {"P2.many", "ARRAY[0..2] OF Mixer CArrayDB"},
+        {"P2.many[1]", "Mixer CFunctionBlockDB"},
+        {"P2.k", "INT CBaseDB"},
+        {"Cell.d", "Mixer CFunctionBlockDB"},
+        {"Cell.ds", "ARRAY[0..1] OF Mixer CArrayDB"},
+        {"Cell.n", "INT CBaseDB"},
+        {"Outer.inner", "Mixer CFunctionBlockDB"},
+        // Instances made of the renamed block, also inside others.
+        {"P2.c.d.x", "BOOL CBaseDB"},
+        {"P2.o.inner.x", "BOOL CBaseDB"},
+        {"P2.many[2].x", "BOOL CBaseDB"},
+        {"g", "Mixer CFunctionBlockDB"},
+        {"gp", "POINTER TO Mixer CPointerDB"},
+        {"other", "FB10 CStructDB"},
+        {"lg", "FB1 CBaseDB"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(declared(QLatin1String(row.path)), QLatin1String(row.declared)) << row.path;
+    CBaseDB* k = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::LookupMonitorVar(QStringLiteral("P2.k"), k));
+    EXPECT_EQ(k->GetInitValue(), QStringLiteral("4"));
+    EXPECT_TRUE(t.pou(QStringLiteral("P2"))->IsPOUChanged());
+    EXPECT_TRUE(t.pou(QStringLiteral("Outer"))->IsPOUChanged());
+    EXPECT_FALSE(t.pou(QStringLiteral("MAIN"))->IsPOUChanged());
+
+    // The library's group is the library's: it is not saved with the project.
+    s->GetDBContainer().RemoveGroup(QStringLiteral("LibG"), true);
+    EXPECT_EQ(t.savedDifference(), QString());
+}
+
+// A renamed structure: the variables and members declared of it follow, as
+// they do a block's.
+TEST(RenamePou, TheDeclarationsOfARenamedStructureFollowIt)
+{
+    Bench t([](vp::test::ProjectBuilder& b) {
+        b.type(QStringLiteral("TYPE Line : STRUCT a : Point; b : Point; END_STRUCT END_TYPE"))
+            .group(QStringLiteral("Plant"),
+                   QStringLiteral("VAR_GLOBAL p : Point; ps : ARRAY[1..2] OF point; l : Line; END_VAR"));
+    });
+    CTreeItem* project = t.dock->GetRootItem();
+    t.dock->AddTreeItem(project->child(project->childCount() - 1), NT::DataType, QStringLiteral("Point"),
+                        int(vp::UserTypeKind::Struct));
+    ASSERT_TRUE(t.select(QStringLiteral("Point")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenameDataType"), rename(QStringLiteral("Pos")));
+    t.dock->doReName();
+
+    const struct {
+        const char* path;
+        const char* declared;
+    } rows[] = {
+        {"p", "Pos CStructDB"},
+        {"ps", "ARRAY[1..2] OF Pos CArrayDB"},
+        {"l.a", "Pos CStructDB"},
+        {"l.b.y", "INT CBaseDB"},
+        {"MAIN.n", "INT CBaseDB"},
+    };
+    for (const auto& row : rows) {
+        CBaseDB* var = nullptr;
+        CAppGlobalFunc::LookupMonitorVar(QLatin1String(row.path), var);
+        EXPECT_EQ(declaredAs(var), QLatin1String(row.declared)) << row.path;
+    }
+    // The data-type branch is not built from the model yet: the model only.
+    EXPECT_EQ(t.roundTrip(nullptr), QString());
+}
+
+// A renamed enumeration: its variables and members follow with the values
+// they hold; a type whose name only contains the old one keeps its own.
+TEST(RenamePou, TheDeclarationsOfARenamedEnumerationFollowIt)
+{
+    Bench t([](vp::test::ProjectBuilder& b) {
+        b.type(QStringLiteral("TYPE Mode : (Idle, Run := 5, Halt); END_TYPE"))
+            .type(QStringLiteral("TYPE ModeX : (Off, On); END_TYPE"))
+            .type(QStringLiteral("TYPE Drive : STRUCT m : mode; END_STRUCT END_TYPE"))
+            .group(QStringLiteral("Plant"), QStringLiteral("VAR_GLOBAL m : Mode := Run; ms : ARRAY[0..1] OF MODE; "
+                                                          "d : Drive; x : ModeX := On; END_VAR"));
+    });
+    CTreeItem* project = t.dock->GetRootItem();
+    t.dock->AddTreeItem(project->child(project->childCount() - 1), NT::DataType, QStringLiteral("Mode"),
+                        int(vp::UserTypeKind::Enum));
+    ASSERT_TRUE(t.select(QStringLiteral("Mode")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenameDataType"), rename(QStringLiteral("State")));
+    t.dock->doReName();
+
+    const struct {
+        const char* path;
+        const char* declared;
+        const char* init;
+    } rows[] = {
+        {"m", "State", "Run"},
+        {"ms", "ARRAY[0..1] OF State", ""},
+        {"d.m", "State", ""},
+        {"x", "ModeX", "On"},
+    };
+    for (const auto& row : rows) {
+        CBaseDB* var = nullptr;
+        ASSERT_TRUE(CAppGlobalFunc::LookupMonitorVar(QLatin1String(row.path), var)) << row.path;
+        EXPECT_EQ(var->GetDisplayType(), QLatin1String(row.declared)) << row.path;
+        EXPECT_EQ(var->GetInitValue(), QLatin1String(row.init)) << row.path;
+    }
+    EXPECT_EQ(t.roundTrip(nullptr), QString());
+}
+
+// The boxes of a real LD and a real CFC program that call a renamed block:
+// each box names the block by its new name with its instance and its pins
+// as they were, the instance is declared of the renamed block, and a box's
+// instance is the declaration the program holds now, not the one the
+// rename made again. (A reopen of such a project: the rename road.)
+TEST(RenamePou, TheBoxesOfARenamedBlockAndTheirInstancesFollowIt)
+{
+    const auto realClasses = [] {
+        CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
+        CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
+    };
+    Bench t([&](vp::test::ProjectBuilder& b) {
+        realClasses();
+        b.pou(QStringLiteral("PROGRAM LDP VAR GO : BOOL; Y : BOOL; I1 : FB1; END_VAR"), QString(), vp::PouLang::LD)
+            .pou(QStringLiteral("PROGRAM CFCP VAR C1 : fb1; END_VAR"), QString(), vp::PouLang::CFC);
+        vp::test::registerStubPouClasses(true);
+    });
+    auto* ld = qobject_cast<CLDPOU*>(t.pou(QStringLiteral("LDP")));
+    auto* cfc = qobject_cast<CCFCPOU*>(t.pou(QStringLiteral("CFCP")));
+    ASSERT_TRUE(ld && cfc);
+    QString error;
+    ASSERT_TRUE(rungtext::buildSyncedBody(ld, {QStringLiteral("GO <FB1:I1 EN x | ENO> => Y")}, &error))
+        << error.toStdString();
+    auto* box = new CCFCBox;
+    box->SetElementText(QStringLiteral("FB1"));
+    box->CreatePins(cfc, false);
+    box->SetInstanceName(QStringLiteral("C1"));
+    ASSERT_TRUE(cfc->AddElementToMap(box, -1));
+    const auto pins = [](const QStringList& in, const QStringList& out) {
+        return in.join(QLatin1Char(' ')) + QStringLiteral(" | ") + out.join(QLatin1Char(' '));
+    };
+    const auto ldBox = [ld] { return qobject_cast<CLDBox*>(rungtext::findElement(ld, LDBox, QStringLiteral("Mixer"))); };
+    const auto ldPins = [&](const CLDBox* b) {
+        QStringList in, out;
+        for (const CLDInPin* p : b->InPins())
+            in << p->GetPinName();
+        for (const CLDOutPin* p : b->OutPins())
+            out << p->GetPinName();
+        return pins(in, out);
+    };
+    const auto cfcPins = [&](const CCFCBox* b) {
+        QStringList in, out;
+        for (const CCFCInputPin* p : b->InputPins())
+            in << p->GetPinName();
+        for (const CCFCOutputPin* p : b->OutputPins())
+            out << p->GetPinName();
+        return pins(in, out);
+    };
+    ASSERT_NE(rungtext::findElement(ld, LDBox, QStringLiteral("FB1")), nullptr);
+    const QString ldBefore = ldPins(qobject_cast<CLDBox*>(rungtext::findElement(ld, LDBox, QStringLiteral("FB1"))));
+    const QString cfcBefore = cfcPins(box);
+
+    ASSERT_TRUE(t.select(QStringLiteral("FB1")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenamePOU"), rename(QStringLiteral("Mixer")));
+    t.dock->doReName();
+
+    CLDBox* renamed = ldBox();
+    ASSERT_NE(renamed, nullptr) << rungtext::describe(ld).toStdString();
+    EXPECT_EQ(renamed->GetInstanceName(), QStringLiteral("I1"));
+    EXPECT_EQ(ldPins(renamed), ldBefore);
+    EXPECT_EQ(box->GetElementText(), QStringLiteral("Mixer"));
+    EXPECT_EQ(box->GetInstanceName(), QStringLiteral("C1"));
+    EXPECT_EQ(cfcPins(box), cfcBefore);
+    CBaseDB* i1 = nullptr;
+    CBaseDB* c1 = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::LookupMonitorVar(QStringLiteral("LDP.I1"), i1));
+    ASSERT_TRUE(CAppGlobalFunc::LookupMonitorVar(QStringLiteral("CFCP.C1"), c1));
+    EXPECT_EQ(i1->GetDisplayType(), QStringLiteral("Mixer"));
+    EXPECT_EQ(c1->GetDisplayType(), QStringLiteral("Mixer"));
+    EXPECT_TRUE(renamed->GetInstanceVar() == nullptr || renamed->GetInstanceVar() == i1);
 }

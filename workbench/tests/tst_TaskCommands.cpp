@@ -320,6 +320,28 @@ TEST(TaskCommands, ProgramEntriesAreRemovedAppendedAndFound)
     menu.reset(t.view->CreateContextMenu(t.view->currentIndex()));
     EXPECT_FALSE(wbtest::menuTexts(menu.get()).contains(QStringLiteral("追加")));
 
+    // Below a second project root, "追加" lists that root's tasks only.
+    {
+        QAbstractItemModel* m = t.view->model();
+        const int row = m->rowCount();
+        ASSERT_TRUE(m->insertRow(row));
+        const QModelIndex other = m->index(row, 0);
+        m->setData(other, QStringLiteral("Other"), Qt::DisplayRole);
+        m->setData(other, vp::NodeType::ProjectRoot, vp::tree::NodeTypeRole);
+        const QModelIndex config =
+            t.view->AppendTreeItem(vp::NodeType::TaskConfig, QStringLiteral("任务配置"), other, QVariant(), -1);
+        ASSERT_TRUE(config.isValid());
+        ASSERT_TRUE(t.view->AppendTreeItem(vp::NodeType::Task, QStringLiteral("T9"), config, QVariant(), -1).isValid());
+        const QModelIndex program = t.view->AppendTreeItem(vp::NodeType::Pou, QStringLiteral("SEQ(PRG)"), other,
+                                                           int(vp::PouLang::SFC), -1);
+        ASSERT_TRUE(program.isValid());
+        std::unique_ptr<QMenu> own(t.view->CreateContextMenu(program));
+        ASSERT_FALSE(own->actions().isEmpty());
+        ASSERT_EQ(own->actions().first()->text(), QStringLiteral("追加"));
+        EXPECT_EQ(wbtest::menuTexts(own->actions().first()->menu()), QStringList{QStringLiteral("T9")});
+        m->removeRow(other.row());
+    }
+
     // The import's append keeps the selection.
     ASSERT_TRUE(t.select(QStringLiteral("Grp1")));
     t.view->AddProgramToTask(QStringLiteral("MAIN"), t.at(QStringLiteral("T1")), vp::PouLang::ST);

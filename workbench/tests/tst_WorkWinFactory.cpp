@@ -12,6 +12,7 @@
 #include "workwin/CSfcWorkWin.h"
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
+#include "docks/CFindInfoWin.h"
 
 #include <libstore/CLibTreeWidget.h>
 #include <cfc/CCFCEditorWin.h>
@@ -26,6 +27,8 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <serialize/CDlgPassword.h>
 #include <testsupport/FakeContainers.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
@@ -48,7 +51,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -429,6 +434,86 @@ TEST(LdWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
     }
 }
 
+// A declaration typed into the table of an LD window: the diagram shows the
+// variable's new comment, KKS code or address at once, in a program's
+// table as in a block's.
+TEST(LdWorkWin, TheDiagramFollowsADeclarationTypedIntoItsTable)
+{
+    Project p;
+    auto* ladder = qobject_cast<CLDPOU*>(p.b.pouNamed(QStringLiteral("Ladder")));
+    ASSERT_NE(ladder, nullptr);
+    ASSERT_TRUE(ldtest::buildSyncedBody(ladder, {QStringLiteral("x => x")}));
+    struct Row {
+        const char* window;
+        int table;  // the block's table of that number; -1 the program's
+        const char* var;
+        int column;
+        const char* typed;
+        int kind;  // the element on the variable
+    };
+    const Row rows[] = {
+        {"Rung", -1, "a", vp::varcol::Comment, "启动", LDContact},
+        {"Rung", -1, "a", vp::varcol::Comment, "start", LDOutput},
+        {"Rung", -1, "y", vp::varcol::KKS, "K-Y", LDOutput},
+        {"Rung", -1, "a", vp::varcol::Address, "%MX0.0", LDContact},
+        {"Ladder", 0, "x", vp::varcol::Comment, "enable", LDContact},
+    };
+    auto shown = [](const CLDOperandElement* e, int column) {
+        return column == vp::varcol::Comment ? e->GetCommentText()
+               : column == vp::varcol::KKS   ? e->GetKKSText()
+                                             : e->GetAddressText();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        const QString name = QLatin1String(row.window);
+        p.win->doNewWorkWin(name, 20, vp::PouLang::LD);
+        auto* ld = qobject_cast<CLdWorkWin*>(p.win->FindRegisteredWorkWin(name));
+        ASSERT_NE(ld, nullptr);
+        ASSERT_EQ(p.win->GetCurWorkWin(), ld);
+        auto* pou = qobject_cast<CLDPOU*>(ld->getPou());
+        ASSERT_NE(pou, nullptr);
+        CVarBaseView* table = nullptr;
+        if (row.table < 0) {
+            table = qobject_cast<CGlobalVarView*>(ld->getVarView());
+        } else if (auto* locals = qobject_cast<CLocaldbView*>(ld->getVarView())) {
+            locals->tabWidget()->setCurrentIndex(row.table);
+            table = locals->table(row.table);
+        }
+        ASSERT_NE(table, nullptr);
+        const int at = table->rowOfVar(QLatin1String(row.var));
+        ASSERT_GE(at, 0);
+        const QModelIndex cell = table->model()->index(at, row.column);
+        table->scrollTo(cell);
+        table->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        // The cell clicked, then F2 opens its editor.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(cell).center());
+        ASSERT_EQ(table->currentIndex(), cell);
+        QTest::keyClick(table, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr; }, 10000))
+            << "no editor opened on the cell";
+        editor->selectAll();
+        const QString typed = QString::fromUtf8(row.typed);
+        if (typed.toLatin1() == row.typed) {
+            QTest::keyClicks(editor, typed);
+        } else {
+            // Chinese comes through the input method.
+            QInputMethodEvent composed;
+            composed.setCommitString(typed);
+            QApplication::sendEvent(editor, &composed);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(table->cellText(at, row.column), typed) << "the table took the text";
+        auto* e = qobject_cast<CLDOperandElement*>(ldtest::findElement(pou, row.kind, QLatin1String(row.var)));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(shown(e, row.column), typed);
+    }
+    EXPECT_FALSE(vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_ld_follows_table")).isEmpty());
+}
+
 TEST(CfcWorkWin, UndoOnATablePageGoesToTheTableAndInTheChartToTheChart)
 {
     Project p;
@@ -723,4 +808,60 @@ TEST(SfcWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
     other.copy();
     other.undo();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+// A find hit in a protected chart: with the password refused nothing opens,
+// neither the window nor an in-place editor of its own on the hit's text;
+// with the password the editor stands in the chart's view.
+TEST(SfcWorkWin, AFindHitInAProtectedChartOpensItsEditorOnlyInTheOpenedWindow)
+{
+    Project p;
+    auto* chart = qobject_cast<CSFCPOU*>(p.b.pouNamed(QStringLiteral("Seq")));
+    ASSERT_NE(chart, nullptr);
+    chart->InitializePOU();
+    p.b.protect(QStringLiteral("Seq"), QStringLiteral("pw"));
+    ASSERT_TRUE(chart->hasRreadWritePasswd());
+    CFindInfoWin* results = p.win->GetFindInfoWin();
+    ASSERT_NE(results, nullptr);
+    const auto jump = [&] {
+        CAppGlobalFunc::OutputClearAll(2);
+        CFind hit;
+        hit.SetDescription(QStringLiteral("Seq: Init"));
+        hit.SetFindPosition(vp::ModuleType::SFCElement, QStringLiteral("Seq"), QString(), 1, 0, 0, 0);
+        hit.SetFindContent(QStringLiteral("Init"));
+        hit.SetTextFindInfo(0, 0, 4);
+        CAppGlobalFunc::OutputInformation(&hit);
+        ASSERT_EQ(results->RowCount(), 1);
+        results->doDoubleClickedRow(results->Model()->index(0, 0));
+        QApplication::processEvents();
+    };
+    const auto standingEditors = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("CSFCModifyTextEdit") && w->isVisible())
+                ++n;
+        return n;
+    };
+
+    p.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog*) { return int(QDialog::Rejected); });
+    jump();
+    EXPECT_EQ(p.ui.pending(), 0);
+    EXPECT_TRUE(p.win->RegisteredWorkWinNames().isEmpty());
+    EXPECT_EQ(standingEditors(), 0);
+    EXPECT_FALSE(chart->GetEditState());
+
+    p.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgPassword*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->passwordEdit()->setText(QStringLiteral("pw"));
+        dialog->okButton()->click();
+        return int(dialog->result());
+    });
+    jump();
+    auto* sfc = qobject_cast<CSfcWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Seq")));
+    ASSERT_NE(sfc, nullptr);
+    EXPECT_TRUE(chart->GetEditState());
+    EXPECT_EQ(standingEditors(), 0);
+    vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_sfc_find_hit"));
 }

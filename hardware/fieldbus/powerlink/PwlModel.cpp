@@ -196,7 +196,7 @@ int pdoKindOfId(const std::string& id)
 {
     if (startsWith(id, "14") || startsWith(id, "16"))
         return 2;
-    if (startsWith(id, "18") || startsWith(id, "1A") || startsWith(id, "1a"))
+    if (startsWith(id, "18") || isTransmitMappingIndex(id))
         return 1;
     return 0;
 }
@@ -311,7 +311,7 @@ std::unique_ptr<PwlObjectList> PwlNode::collectPdoObjects(int& receiveMappingCou
         Index* copy = out->appendIndex(*o);
         copy->pdoKind = o->pdoKind;
         const std::string id = o->idText();
-        if (o->pdoKind == 1 && (startsWith(id, "1A") || startsWith(id, "1a")))
+        if (o->pdoKind == 1 && isTransmitMappingIndex(id))
             ++transmitMappingCount;
         if (o->pdoKind == 2 && startsWith(id, "16"))
             ++receiveMappingCount;
@@ -568,7 +568,9 @@ bool isPdoIndex(const std::string& id)
 
 bool isNotPdoIndex(const std::string& id) { return !isPdoIndex(id); }
 
-bool isMappingIndex(const std::string& id) { return startsWith(id, "1A") || startsWith(id, "16"); }
+bool isTransmitMappingIndex(const std::string& id) { return startsWith(id, "1A") || startsWith(id, "1a"); }
+
+bool isMappingIndex(const std::string& id) { return isTransmitMappingIndex(id) || startsWith(id, "16"); }
 
 bool isIntegerTypeName(const std::string& name)
 {

@@ -325,6 +325,11 @@ bool isZeroValue(const Text& text);
 bool isWritableAccess(const Text& accessType);
 bool isNotPdoIndex(const std::string& id);
 bool isPdoIndex(const std::string& id);
+// A transmit mapping object: id beginning "1A" or "1a", as the PDO kind of
+// an object reads it, so that a channel counted as the node's TPDO is also
+// checked, carries its payload and is written as a mapping object.
+bool isTransmitMappingIndex(const std::string& id);
+// "16" or a transmit mapping object.
 bool isMappingIndex(const std::string& id);
 bool isIntegerTypeName(const std::string& name);
 bool isStringTypeName(const std::string& name);

@@ -190,7 +190,7 @@ ocfmRetCode processPdoNodes()
                             own->actualValue = rewritten;
                         e->actualValue = rewritten;
                     }
-                    if (startsWith(mid, "1A")) {
+                    if (isTransmitMappingIndex(mid)) {
                         if (int(hexTextToNumber(v.substr(6, 4))) != offset)
                             throw ocfmException(58, format("Incorrect offset configured for the PDO\nIn the node "
                                                            "%s(%d), Index: %s(0x%s) subIndex: %s(0x%s)",
@@ -219,7 +219,7 @@ void resetMnPdoObjects(int mnNodeId, int nodeType)
         const std::string id = o->idText();
         if (!isPdoIndex(id))
             continue;
-        const bool mapping = startsWith(id, "16") || startsWith(id, "1A") || startsWith(id, "1a");
+        const bool mapping = isMappingIndex(id);
         for (auto& s : o->subIndexes) {
             if (s->idText() == "00") {
                 if (mapping)

@@ -342,6 +342,11 @@ bool CPowerLinkApapter::createCnNode(const QString& model, const QString& path, 
         m_currentNodeId = nodeId;
         return true;
     }
+    return createNewCnNode(model, path, nodeId);
+}
+
+bool CPowerLinkApapter::createNewCnNode(const QString& model, const QString& path, int nodeId)
+{
     const std::string name = bytes(model);
     const pwl::ocfmRetCode ret =
         path.isEmpty() ? pwl::createNode(nodeId, 1, name.c_str())
@@ -364,7 +369,8 @@ bool CPowerLinkApapter::importCNDescription(int nodeId, const QString& model, CN
     const QString upperModel = model.toUpper();
     const QString path = vp::resolvePathNoCase(vp::paths::hardwareDir() + QStringLiteral("/PCBasedIO/") +
                                                upperModel + QStringLiteral(".XDD"));
-    return createCnNode(upperModel, isRegistered(upperModel) ? QString() : path, nodeId);
+    // A node another coupler holds is not taken over: the core refuses it (17).
+    return createNewCnNode(upperModel, isRegistered(upperModel) ? QString() : path, nodeId);
 }
 
 void CPowerLinkApapter::removeCN(CNX780C* coupler)

@@ -130,6 +130,9 @@ public:
 private:
     bool createMnNode(const QString& model, const QString& path);
     bool createCnNode(const QString& model, const QString& path, int nodeId);
+    // The core's creation of the CN (bare for a registered model); false
+    // with the core's code, 17 for an id the network already holds.
+    bool createNewCnNode(const QString& model, const QString& path, int nodeId);
     pwl::PwlNodeList* findCollection(uint key) const;
     DeviceDescRecord* buildRecord(const ParamKeyPath& key, const QString& model);
     static QString couplerValueOf(CNX780C* coupler, const QString& name);

@@ -404,6 +404,14 @@ TEST_F(Adapter, AddressChangesOfCouplers)
     for (const char* refused : {"0", "240", "abc"})
         EXPECT_FALSE(c->acceptAddressChange(QString::fromLatin1(refused))) << refused;
     EXPECT_FALSE(a->importCNDescription(5, QStringLiteral("NX780C"), nullptr));
+    // The node of another coupler is not taken over: the core refuses the id.
+    CNX780C* other = coupler(QStringLiteral("4"));
+    ASSERT_TRUE(other && a->hasNode(4));
+    EXPECT_FALSE(a->importCNDescription(4, QStringLiteral("NX780C"), c));
+    EXPECT_EQ(a->lastErrorCode(), 17);
+    EXPECT_TRUE(a->hasNode(4));
+    EXPECT_TRUE(a->importCNDescription(12, QStringLiteral("NX780C"), c));
+    EXPECT_TRUE(a->hasNode(12));
     // Outside a POWERLINK master the address is refused.
     CNX780C loose;
     EXPECT_FALSE(loose.acceptAddressChange(QStringLiteral("4")));

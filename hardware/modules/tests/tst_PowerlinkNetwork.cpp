@@ -326,6 +326,21 @@ TEST_F(PLNetwork, ALowerCaseMappingObjectAndAThirdChunk)
 
 TEST_F(PLNetwork, MissingInstallationData)
 {
+    // A coupler whose model has no PwParamInfo value: its response time has
+    // no value and no limits, its range text stays.
+    {
+        CPOWERLINK_Master* m = plMaster();
+        ASSERT_TRUE(m->managingNodeRecord());
+        QFile::remove(install.filePath(QStringLiteral("Target/HardWare/PwParamInfo.ini")));
+        CNX780C* c = coupler(QStringLiteral("6"));
+        ASSERT_TRUE(c && c->nodeRecord());
+        const DeviceParamDef& response = c->nodeRecord()->params.at(0);
+        EXPECT_EQ(response.key, kResponse);
+        EXPECT_EQ(response.description, QStringLiteral("300~1000"));
+        EXPECT_TRUE(response.value.isEmpty() && response.lowLimit.isEmpty() && response.highLimit.isEmpty())
+            << response.value.toStdString() << " " << response.lowLimit.toStdString() << " "
+            << response.highLimit.toStdString();
+    }
     // No PwParamInfo.ini: the managing node's record cannot be built.
     QFile::remove(install.filePath(QStringLiteral("Target/HardWare/PwParamInfo.ini")));
     CPOWERLINK_Master bare(ethernet());

@@ -293,6 +293,25 @@ TEST_F(Compile, ThroughTheParent)
     EXPECT_EQ(errors.list.first().text, QStringLiteral("OPCUA_Server 生成下装信息出错"));
 }
 
+// The controller's count of the records that follow its own (the protocols
+// on its ports) leaves out a server that is off, as the image leaves out the
+// server's record; for every controller, not only the NX791C.
+TEST_F(Compile, TheControllersRecordCountLeavesOutAServerThatIsOff)
+{
+    // The controller with the server's port only (the second port is not
+    // configured for a compile here).
+    eth2->setParent(nullptr);
+    const uint protocols = uint(eth1->getSonSizeByName("CProcotol"));
+    ASSERT_GE(protocols, 1u);
+    s->setServerActive(false);
+    EXPECT_EQ(cpu->CUnknown::compile(1), 0);
+    EXPECT_EQ(cpu->GetSubRecordCount(), protocols - 1);
+    s->setServerActive(true);
+    EXPECT_EQ(cpu->CUnknown::compile(1), 0);
+    EXPECT_EQ(cpu->GetSubRecordCount(), protocols);
+    eth2->setParent(cpu);
+}
+
 TEST(CompileRecords, TypeMapping)
 {
     struct Row {

@@ -693,8 +693,9 @@ tagXcgTreeNode* CIECPOU::GetLocalVarLeftValue(CTextInfoVariable* var, int& xcgTy
         if (!base || !var->db || !var->container)
             return nullptr;
         xcgType = vp::iec::valueTypeOf(var->db->GetTypeID());
-        const int offset = CGlobalFunc::GetMemberOffset(
-            var->container->GetType(), var->container->GetName() + QLatin1Char('.') + var->db->GetName());
+        // By the container's type alone: an element of an array of
+        // structures is named "[i]", which a member path cannot start with.
+        const int offset = CGlobalFunc::GetDirMemberOffset(var->container->GetType(), var->db->GetName());
         return memberAddress(var->db, base, offset);
     }
     case AccessKind::ArrayElement: {
@@ -732,8 +733,8 @@ tagXcgTreeNode* CIECPOU::GetGlobalVarLeftValue(CTextInfoVariable* var, int& xcgT
             return nullptr;
         xcgType = vp::iec::valueTypeOf(var->db->GetTypeID());
         tagXcgTreeNode* base = GetGlobalVarLeftValue(var->parent, parentType);
-        const int offset = CGlobalFunc::GetMemberOffset(
-            var->container->GetType(), var->container->GetName() + QLatin1Char('.') + var->db->GetName());
+        // By the container's type alone, as for a function's locals.
+        const int offset = CGlobalFunc::GetDirMemberOffset(var->container->GetType(), var->db->GetName());
         return memberAddress(var->db, base, offset);
     }
     case AccessKind::ArrayElement: {

@@ -37,6 +37,8 @@ inline std::unique_ptr<vp::test::ProjectBuilder> buildCompileProject()
              vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION fs : STRING(20) VAR_INPUT v : INT; END_VAR"), QString(), vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION fbare : STRING VAR_INPUT v : INT; END_VAR"), QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION fcolor : Color VAR_INPUT v : INT; END_VAR"), QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION fptr : POINTER TO INT VAR_INPUT v : INT; END_VAR"), QString(), vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION fo : INT VAR_INPUT a : INT; END_VAR VAR_IN_OUT io : INT; END_VAR "
                             "VAR_OUTPUT o : INT; END_VAR VAR t : INT; s : STRING(4); END_VAR"),
              QString(), vp::PouLang::ST)

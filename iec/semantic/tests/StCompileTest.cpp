@@ -186,6 +186,11 @@ TEST_F(StCompile, OperatorsAndCallsGoToTheirBuilders)
          "Assign/2(GlobalAddr/7 @MAIN.X ConvFrom4/2(Shl/4(ConvFrom8/4(Const/8 1) ConvFrom4/3(Const/4 2))))\nReturn/0"},
         {"p := adr(x);", "Assign/7(GlobalAddr/7 @MAIN.P GlobalAddr/7 @MAIN.X)\nReturn/0"},
         {"p := ADR(x);", "Assign/7(GlobalAddr/7 @MAIN.P GlobalAddr/7 @MAIN.X)\nReturn/0"},
+        // User functions returning an enumeration or a pointer are called
+        // with the value type of what they return (an enumeration is held
+        // as an INT).
+        {"fcolor(1);", "Call/2(ArgCell/2(ConvFrom8/2(Const/8 1) ArgCell/0) GlobalAddr/7 @fcolor)\nReturn/0"},
+        {"fptr(1);", "Call/7(ArgCell/2(ConvFrom8/2(Const/8 1) ArgCell/0) GlobalAddr/7 @fptr)\nReturn/0"},
     };
     expectBodies(rows);
     // ADR of two operands and a standard call with a named operand give no tree.

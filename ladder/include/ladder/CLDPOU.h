@@ -183,6 +183,10 @@ public:
     // The display texts of the whole body from the declarations (online
     // and busy: only a repaint).
     void UpdateForSyncWithVar() override;
+    // The display texts of the whole body from the declarations, online or
+    // not, then the body laid out and painted again. They are never saved:
+    // a diagram opened while online has none until it derives them.
+    void DeriveDisplayTexts();
     // mode 0 address, 1 comment, 2 address and comment, 3 KKS and comment,
     // 4 all: of a contact or coil, or of a box's instance and of the pins
     // whose operand is text.

@@ -264,6 +264,9 @@ void CAppGlobalFunc::UpdateTypeChange(const QStringList& upperNames)
             continue;
         if (CBaseType* t = findType(station, name))
             t->SetVersion(stamp);
+        // A block's registry entry carries the version a reopen gives it.
+        if (CBaseType* block = station->FBTypeMap().value(name))
+            block->SetVersion(stamp);
         if (station->TypeVersionMap().contains(name))
             station->TypeVersionMap()[name] = stamp;
     }

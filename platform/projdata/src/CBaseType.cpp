@@ -77,6 +77,28 @@ int CStructType::OnSearch(const QString& text, bool matchCase, bool wholeWord) c
     return vp::detail::reportHits(m_members, text, matchCase, wholeWord, vp::ModuleType::StructMember, GetName());
 }
 
+int CStructType::RenameMemberType(const QString& oldName, const QString& newName)
+{
+    int changed = 0;
+    for (int i = 0; i < m_members.size(); ++i) {
+        vp::VarRecord record = m_members.at(i)->ToRecord();
+        if (!vp::decledit::renameTypeIn(record, oldName, newName))
+            continue;
+        RemakeMember(i, record);
+        ++changed;
+    }
+    return changed;
+}
+
+void CStructType::RemakeMember(int index, const vp::VarRecord& record)
+{
+    CBaseDB* old = m_members.at(index);
+    CBaseDB* fresh = vp::makeDeclaration(record);
+    fresh->setParent(this);
+    m_members[index] = fresh;
+    delete old;
+}
+
 bool CStructType::LookupMember(const QString& name, CBaseDB*& member) const
 {
     member = nullptr;
@@ -412,10 +434,7 @@ bool CStructType::OnReplace(const QString& find, const QString& replace, bool wh
         if (n == 0)
             continue;
         hits += n;
-        CBaseDB* fresh = vp::makeDeclaration(record);
-        fresh->setParent(this);
-        m_members[i] = fresh;
-        delete old;
+        RemakeMember(i, record);
     }
     if (hits == 0)
         return false;

@@ -136,6 +136,21 @@ bool makesRecursion(const QString& structName, const QString& typeText)
     return inner->form == vp::TypeSpec::Named && CAppGlobalFunc::IsTtoTRecursion(structName, inner->name);
 }
 
+bool renameTypeIn(VarRecord& record, const QString& oldName, const QString& newName)
+{
+    const QString oldKey = vp::nameKey(oldName);
+    if (oldKey.isEmpty() || newName.trimmed().isEmpty())
+        return false;
+    vp::TypeSpec spec;
+    const bool parsed = vp::parseTypeText(record.typeText, spec) == vp::MakeVarError::Ok;
+    if (vp::nameKey(parsed ? spec.rootName() : record.typeText) != oldKey)
+        return false;
+    // Keywords, bounds and lengths are never a type's name: the whole word
+    // is the named type wherever it stands.
+    record.typeText = replaced(record.typeText, oldName.trimmed(), newName.trimmed(), true, false);
+    return true;
+}
+
 bool usedInOtherGlobalGroup(const CStation& station, const CGlobalVarContainer* group, const QString& name,
                             const CBaseDB* except)
 {
@@ -184,6 +199,40 @@ int replaceInRecord(VarRecord& record, const QList<int>& fields, const QString& 
         ++count;
     }
     return count;
+}
+
+QStringList renameTypeInProject(CStation& station, const QString& oldName, const QString& newName)
+{
+    QStringList changed;
+    // Members first: instances of the structures are built from them.
+    for (CBaseType* type : station.ProjectTypeList())
+        if (auto* s = qobject_cast<CStructType*>(type))
+            if (s->RenameMemberType(oldName, newName) > 0)
+                changed << vp::nameKey(s->GetName());
+    const auto mark = [](CPOU* pou) {
+        pou->SetPOUChanged(true);
+        pou->SetPOUChangedForSave(true);
+        pou->UpdataPouVarTimeID();
+    };
+    for (CPOU* pou : station.POUs().InOrder()) {
+        QList<CPOU*> pous{pou};
+        pous += pou->GetChildPOUMap().InOrder();
+        for (CPOU* p : qAsConst(pous))
+            if (p->GetLocalVarContainer()->RenameType(oldName, newName) > 0) {
+                mark(p);
+                changed << vp::nameKey(p->GetPOUName());
+            }
+    }
+    for (CGlobalVarContainer* group : station.GroupList()) {
+        if (group->GetGroupFlag() == vp::GroupFlag::Library || group->RenameType(oldName, newName) == 0)
+            continue;
+        changed << vp::nameKey(group->GetGroupName());
+        CPOU* program = nullptr;
+        if (group->GetGroupFlag() == vp::GroupFlag::Program && station.POUs().Lookup(group->GetGroupName(), program))
+            mark(program);
+    }
+    changed.removeDuplicates();
+    return changed;
 }
 
 void announceLocalChange(CPOU* pou)

@@ -36,17 +36,32 @@ bool usesType(const CBaseDB* var, const QStringList& typeNames)
     return typeNames.contains(key(spec.rootName()));
 }
 
-// Makes the variable again from its record; the new object replaces the old
-// one in list and map.
-void remake(QList<CBaseDB*>& list, QMap<QString, CBaseDB*>& map, int index)
+// Makes the variable again from its record (or the one given, of the same
+// name); the new object replaces the old one in list and map.
+void remake(QList<CBaseDB*>& list, QMap<QString, CBaseDB*>& map, int index, const vp::VarRecord* record = nullptr)
 {
     CBaseDB* old = list.at(index);
-    CBaseDB* fresh = vp::makeDeclaration(old->ToRecord());
+    CBaseDB* fresh = vp::makeDeclaration(record ? *record : old->ToRecord());
     fresh->SetRefID(old->GetRefID());
     fresh->SetOffset(old->GetOffset());
     list[index] = fresh;
     map.insert(key(fresh->GetName()), fresh);
     delete old;
+}
+
+// Renames a type in the declarations of one list; the number changed.
+int renameTypeInList(QList<CBaseDB*>& list, QMap<QString, CBaseDB*>& map, const QString& oldName,
+                     const QString& newName)
+{
+    int changed = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        vp::VarRecord record = list.at(i)->ToRecord();
+        if (!vp::decledit::renameTypeIn(record, oldName, newName))
+            continue;
+        remake(list, map, i, &record);
+        ++changed;
+    }
+    return changed;
 }
 
 }  // namespace
@@ -202,6 +217,14 @@ void CLocalVarContainer::UpdateLocalVar(const QStringList& typeNames)
     }
 }
 
+int CLocalVarContainer::RenameType(const QString& oldName, const QString& newName)
+{
+    int changed = 0;
+    for (int kind : {vp::VarKind::Input, vp::VarKind::Output, vp::VarKind::InOut, vp::VarKind::Internal})
+        changed += renameTypeInList(*ListOf(kind), *MapOf(kind), oldName, newName);
+    return changed;
+}
+
 void CLocalVarContainer::save(QDataStream& s) const
 {
     const QList<CBaseDB*> all = AllVars();
@@ -317,6 +340,11 @@ void CGlobalVarContainer::UpdateGlobalVar(const QStringList& typeNames)
     for (int i = 0; i < m_vars.size(); ++i)
         if (usesType(m_vars.at(i), typeNames))
             remake(m_vars, m_map, i);
+}
+
+int CGlobalVarContainer::RenameType(const QString& oldName, const QString& newName)
+{
+    return renameTypeInList(m_vars, m_map, oldName, newName);
 }
 
 void CGlobalVarContainer::DoClearAfterDel()

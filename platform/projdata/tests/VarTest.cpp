@@ -8,6 +8,7 @@
 #include <projdata/CDataTypeInfo.h>
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
+#include <projdata/DeclEdit.h>
 #include <projdata/DeclText.h>
 #include <projdata/VarContainers.h>
 
@@ -495,6 +496,125 @@ TEST(TypeChange, DependantsAreMadeAgain)
     EXPECT_TRUE(b.pouNamed(QStringLiteral("Drive"))->IsPOUChanged());
     EXPECT_FALSE(b.pouNamed(QStringLiteral("Other"))->IsPOUChanged());
     EXPECT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 0);
+}
+
+// A function block that takes another name: every declaration of it
+// follows (itself, an array's element, a pointer's target; in a program, a
+// block, a global group, a structure; the instance an LD or a CFC box calls
+// through), in any letter case; a name that only contains the old one, or
+// a variable named like it, keeps its text; a library's group is the
+// library's.
+TEST(TypeRename, TheDeclarationsOfARenamedBlockFollowIt)
+{
+    ProjectBuilder b;
+    b.pou(QStringLiteral("FUNCTION_BLOCK MyFb VAR_INPUT go : BOOL; END_VAR"), QString())
+        .pou(QStringLiteral("FUNCTION_BLOCK MyFbX VAR_INPUT go : BOOL; END_VAR"), QString())
+        .pou(QStringLiteral("FUNCTION_BLOCK MyFb_2 VAR_INPUT go : BOOL; END_VAR"), QString())
+        .type(QStringLiteral("TYPE Cell : STRUCT d : myfb; ds : ARRAY[0..1] OF MyFb; x : MyFbX; END_STRUCT END_TYPE"))
+        .pou(QStringLiteral("FUNCTION_BLOCK Outer VAR inner : MYFB; END_VAR"), QString())
+        .pou(QStringLiteral("PROGRAM StProg VAR Fb1 : MyFb; many : ARRAY[1..3] OF MyFb; ptr : POINTER TO MyFb; "
+                            "c : Cell; x : MyFbX; y : MyFb_2; MyFb : INT := 4; END_VAR"),
+             QString())
+        .pou(QStringLiteral("PROGRAM LdProg VAR LdFb : MyFb; END_VAR"), QString(), vp::PouLang::LD)
+        .pou(QStringLiteral("PROGRAM CfcProg VAR CfcFb : myFB; END_VAR"), QString(), vp::PouLang::CFC)
+        .group(QStringLiteral("Plant"), QStringLiteral("VAR_GLOBAL g : MyFb; gx : MyFbX; END_VAR"))
+        .group(QStringLiteral("LibG"), QStringLiteral("VAR_GLOBAL lg : MyFb; END_VAR"), vp::GroupFlag::Library);
+    ASSERT_TRUE(b.ok()) << b.errors().join(QLatin1Char('\n')).toStdString();
+    CStation* st = b.station();
+    for (CPOU* pou : st->POUs().InOrder())
+        pou->SetPOUChanged(false);
+    // As the tree renames the block: the model knows it by its new name.
+    CPOU* block = b.pouNamed(QStringLiteral("MyFb"));
+    block->SetPOUName(QStringLiteral("MyBlock"));
+    st->POUs().Rename(QStringLiteral("MyFb"), QStringLiteral("MyBlock"));
+
+    QStringList changed =
+        vp::decledit::renameTypeInProject(*st, QStringLiteral("MyFb"), QStringLiteral("MyBlock"));
+    changed.sort();
+    EXPECT_EQ(changed.join(QLatin1Char(' ')), QStringLiteral("CELL CFCPROG LDPROG OUTER PLANT STPROG"));
+
+    const auto declared = [st](const QString& path) {
+        CBaseDB* var = nullptr;
+        if (path.startsWith(QLatin1String("Cell.")))
+            st->UserTypes().LookupStructValue(QStringLiteral("Cell"), path.mid(5), var);
+        else if (path.startsWith(QLatin1String("Outer.")))
+            st->POUs().Lookup(QStringLiteral("OUTER"))->GetLocalVarContainer()->Lookup(path.mid(6), var);
+        else if (path.startsWith(QLatin1String("LibG.")))
+            var = CAppGlobalFunc::LookupGlobalVarContainer(QStringLiteral("LibG"))->FindVarByName(path.mid(5));
+        else
+            CAppGlobalFunc::LookupMonitorVar(path, var);
+        return var ? QStringLiteral("%1 %2").arg(var->GetDisplayType(), QLatin1String(var->metaObject()->className()))
+                   : QStringLiteral("none");
+    };
+    const struct {
+        const char* path;
+        const char* declared;
+    } rows[] = {
+        {"StProg.Fb1", "MyBlock CFunctionBlockDB"},
+        {"StProg.Fb1.go", "BOOL CBaseDB"},
+        {"StProg.many", "ARRAY[1..3] OF MyBlock CArrayDB"},
+        {"StProg.many[2].go", "BOOL CBaseDB"},
+        {"StProg.ptr", "POINTER TO MyBlock CPointerDB"},
+        // A structure's members, and the instances made of the structure.
+        {"Cell.d", "MyBlock CFunctionBlockDB"},
+        {"Cell.ds", "ARRAY[0..1] OF MyBlock CArrayDB"},
+        {"StProg.c.d.go", "BOOL CBaseDB"},
+        {"StProg.c.ds[1].go", "BOOL CBaseDB"},
+        {"Outer.inner", "MyBlock CFunctionBlockDB"},
+        // The instances an LD and a CFC box call through.
+        {"LdProg.LdFb", "MyBlock CFunctionBlockDB"},
+        {"CfcProg.CfcFb", "MyBlock CFunctionBlockDB"},
+        {"g", "MyBlock CFunctionBlockDB"},
+        // Names that only contain the old one, and a variable named like it.
+        {"Cell.x", "MyFbX CFunctionBlockDB"},
+        {"StProg.x", "MyFbX CFunctionBlockDB"},
+        {"StProg.y", "MyFb_2 CFunctionBlockDB"},
+        {"gx", "MyFbX CFunctionBlockDB"},
+        {"StProg.MyFb", "INT CBaseDB"},
+        {"LibG.lg", "MyFb CFunctionBlockDB"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(declared(QLatin1String(row.path)), QLatin1String(row.declared)) << row.path;
+    CBaseDB* kept = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::LookupMonitorVar(QStringLiteral("StProg.MyFb"), kept));
+    EXPECT_EQ(kept->GetInitValue(), QStringLiteral("4"));
+    for (const char* name : {"StProg", "LdProg", "CfcProg", "Outer"})
+        EXPECT_TRUE(b.pouNamed(QLatin1String(name))->IsPOUChanged()) << name;
+    for (const char* name : {"MyFbX", "MyFb_2", "MyBlock"})
+        EXPECT_FALSE(b.pouNamed(QLatin1String(name))->IsPOUChanged()) << name;
+    // Nothing names the old block any more: a second pass changes nothing.
+    EXPECT_TRUE(vp::decledit::renameTypeInProject(*st, QStringLiteral("MyFb"), QStringLiteral("MyBlock")).isEmpty());
+}
+
+// renameTypeIn on one declaration: the type text alone, each form of it.
+TEST(TypeRename, OneDeclarationsTypeText)
+{
+    const struct {
+        const char* type;
+        const char* after;  // "" when the declaration does not name the old type
+    } rows[] = {
+        {"Point", "Pos"},
+        {"point", "Pos"},
+        {"POINT", "Pos"},
+        {"ARRAY[1..2] OF Point", "ARRAY[1..2] OF Pos"},
+        {"ARRAY[1..2, 0..3] OF point", "ARRAY[1..2, 0..3] OF Pos"},
+        {"POINTER TO Point", "POINTER TO Pos"},
+        {"PointX", ""},
+        {"Point_2", ""},
+        {"ARRAY[1..2] OF PointX", ""},
+        {"INT", ""},
+        {"STRING(10)", ""},
+    };
+    for (const auto& row : rows) {
+        vp::VarRecord record;
+        record.name = QStringLiteral("v");
+        record.typeText = QLatin1String(row.type);
+        record.initValue = QStringLiteral("init");
+        const bool named = vp::decledit::renameTypeIn(record, QStringLiteral("Point"), QStringLiteral("Pos"));
+        EXPECT_EQ(named, *row.after != 0) << row.type;
+        EXPECT_EQ(record.typeText, named ? QLatin1String(row.after) : QLatin1String(row.type)) << row.type;
+        EXPECT_EQ(record.initValue, QStringLiteral("init")) << row.type;
+    }
 }
 
 TEST(Addresses, IsAddrValid)

@@ -5,6 +5,7 @@
 #include <common/UiHost.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <projdata/DeclEdit.h>
 #include <projdata/Messages.h>
@@ -411,6 +412,12 @@ void CVarBaseView::Commit(const QStringList& names)
     AnnounceChange(names);
     vp::decledit::markProjectChanged();
     emit varsChanged();
+    // The editor beside the table shows the declarations' comments, KKS
+    // codes and addresses: the workbench lets the current window's POU take
+    // them up at once.
+    if (CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin())
+        if (main->metaObject()->indexOfSlot("onVarNotifyIECUpdate()") >= 0)
+            QMetaObject::invokeMethod(main, "onVarNotifyIECUpdate", Qt::DirectConnection);
 }
 
 bool CVarBaseView::ReplaceVarAt(int row, const vp::VarRecord& record, bool strictType)

@@ -260,7 +260,9 @@ uint64_t ExlibCheckLed(NativeCall& c)
         return 0;
     uint8_t* inst = c.ptr(0);
     int edge = executeEdge(inst, {6, 7});
-    if (edge == -1 && inst[3] == 1)
+    // Execute 0 on slot 1 holds the LED test off, on every call and whether
+    // or not the block ran before.
+    if (inst[2] == 0 && inst[3] == 1)
         setLedMode(0, __LINE__);
     if (edge != 1)
         return c.addr(0);

@@ -274,8 +274,10 @@ void CFindInfoWin::doDoubleClickedRow(QModelIndex index)
         CPOU* pou = lookupJumpPou(station, position.GetModuleName());
         if (!pou || pou->GetPOULanguage() != vp::PouLang::SFC || !haveWin)
             return;
-        win->GetProMgrDockWin()->OpenPou(pou);
-        fixElementPosition(pou, "FixElementPositionWhenSFCFind", &position);
+        // The hit's in-place editor belongs in the chart's view: a chart that
+        // did not open (its password refused) shows nothing of its text.
+        if (win->GetProMgrDockWin()->OpenPou(pou))
+            fixElementPosition(pou, "FixElementPositionWhenSFCFind", &position);
         return;
     }
     case vp::ModuleType::Hardware: {

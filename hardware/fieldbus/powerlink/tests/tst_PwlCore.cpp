@@ -225,7 +225,10 @@ TEST_F(Core, ConversionsAndChecks)
     EXPECT_TRUE(isWritableAccess(std::string("rw")));
     EXPECT_TRUE(isWritableAccess(std::nullopt));
     EXPECT_FALSE(isNotPdoIndex("1a00"));
-    EXPECT_FALSE(isMappingIndex("1a00"));
+    // "1a00" is the transmit mapping object as its PDO kind has it.
+    EXPECT_TRUE(isMappingIndex("1a00"));
+    EXPECT_TRUE(isTransmitMappingIndex("1a00") && isTransmitMappingIndex("1A01"));
+    EXPECT_FALSE(isTransmitMappingIndex("1600") || isMappingIndex("1800") || isMappingIndex("1400"));
     EXPECT_EQ(hexTextToNumber("1f"), 31u);
     std::string name = "Error Register/Value";
     sanitizeName(&name);
@@ -643,19 +646,28 @@ TEST_F(Core, PdoProcessingTable)
         {"TPDO payload over 1490 bytes", entries({"0x2EA8000000016000", "0x0008000000016000"}), entries({}, "0"), "0x0", 0, 31, nullptr},
         {"skipped: count zero", entries({}, "0"), entries({}, "0"), "0x0", 0, 0, nullptr},
     };
-    for (const auto& c : cases) {
-        PwlNodeList nodes;
-        PwlNodeList::setCurrent(&nodes);
-        ASSERT_TRUE(createNode(240, 0, "MN").ok());
-        ASSERT_TRUE(createNode(4, 1, "CN").ok());
-        node(4)->stationType = c.station;
-        ASSERT_TRUE(importXddFile(xdd("p.xdd", pdoObjects(c.tx, c.rx, c.target), QByteArray(), kApp), 4, 1).ok()) << c.name;
-        PwlNodeList::setCurrent(&nodes);
-        const ocfmRetCode r = processPdoNodes();
-        EXPECT_EQ(r.code, c.code) << c.name << ": " << r.text;
-        if (c.text)
-            EXPECT_EQ(r.text, c.text);
-        PwlNodeList::setCurrent(&list);
+    // A description may write its transmit mapping object in lower case; the
+    // channel counts as the node's TPDO either way and is checked the same.
+    for (const std::string tpdo : {"1A00", "1a00"}) {
+        for (const auto& c : cases) {
+            PwlNodeList nodes;
+            PwlNodeList::setCurrent(&nodes);
+            ASSERT_TRUE(createNode(240, 0, "MN").ok());
+            ASSERT_TRUE(createNode(4, 1, "CN").ok());
+            node(4)->stationType = c.station;
+            QByteArray objects = pdoObjects(c.tx, c.rx, c.target);
+            objects.replace("index=\"1A00\"", QByteArray("index=\"") + tpdo.c_str() + "\"");
+            ASSERT_TRUE(importXddFile(xdd("p.xdd", objects, QByteArray(), kApp), 4, 1).ok()) << c.name;
+            PwlNodeList::setCurrent(&nodes);
+            const ocfmRetCode r = processPdoNodes();
+            EXPECT_EQ(r.code, c.code) << tpdo << " " << c.name << ": " << r.text;
+            if (c.text) {
+                std::string text = c.text;
+                text.replace(text.find("1A00"), 4, tpdo);
+                EXPECT_EQ(r.text, text);
+            }
+            PwlNodeList::setCurrent(&list);
+        }
     }
 }
 
@@ -675,19 +687,24 @@ TEST_F(Core, PdoTargetsChainingAndPayloads)
     }
     // Targets: 240 of a normal CN becomes 0x0; 0 of a chained CN 0xF0; 7 is
     // left out.
-    const struct { const char* target; int station; const char* after; int preq; } targets[] = {
-        {"240", 0, "0x0", 12}, {"0", 2, "0xF0", 0}, {"7", 0, "7", 0}};
+    // The PRes payload is the TPDO's, whatever the letter case of its
+    // mapping object.
+    const struct { const char* target; int station; const char* after; int preq; const char* tpdo; } targets[] = {
+        {"240", 0, "0x0", 12, "1A00"}, {"0", 2, "0xF0", 0, "1A00"}, {"7", 0, "7", 0, "1A00"},
+        {"240", 0, "0x0", 12, "1a00"}, {"0", 2, "0xF0", 0, "1a00"}};
     for (const auto& t : targets) {
         PwlNodeList nodes;
         PwlNodeList::setCurrent(&nodes);
         ASSERT_TRUE(createNodeFromXdd(240, 0, "NX796C", kMnXdd.c_str()).ok());
         createNode(4, 1, "CN");
         node(4)->stationType = t.station;
-        importXddFile(xdd("t.xdd", pdoObjects(entries({"0x0028000000016000"}), entries({"0x0060000000016200"}), t.target) +
+        QByteArray objects = pdoObjects(entries({"0x0028000000016000"}), entries({"0x0060000000016200"}), t.target);
+        objects.replace("index=\"1A00\"", QByteArray("index=\"") + t.tpdo + "\"");
+        importXddFile(xdd("t.xdd", objects +
                                        "<Object index=\"1F98\" objectType=\"9\"><SubObject subIndex=\"04\" dataType=\"0006\"/>"
                                        "<SubObject subIndex=\"05\" dataType=\"0006\"/></Object>"),
                       4, 1);
-        ASSERT_TRUE(processPdoNodes().ok()) << t.target;
+        ASSERT_TRUE(processPdoNodes().ok()) << t.target << " " << t.tpdo;
         EXPECT_EQ(actual(4, 1, "1400", "01"), t.after);
         calculatePayloads();
         EXPECT_EQ(node(4)->preqPayload, t.preq) << t.target;
@@ -880,4 +897,40 @@ TEST_F(Core, GenerationFailuresAndFiles)
     sub(1, 1, "1600", "01")->actualValue = std::string("0x0008000000016200");
     sub(1, 1, "1400", "01")->actualValue = std::string("0xF0");
     EXPECT_EQ(generateConciseConfiguration(dir.path().toStdString()).code, 49);
+}
+
+// A CN description that writes its transmit mapping object in lower case
+// gets the same concise configuration as one that writes it in upper case:
+// the object is written as a mapping object (00 = 0, the entries, then the
+// count).
+TEST_F(Core, ALowerCaseTransmitMappingObjectIsConfiguredAsOne)
+{
+    std::string bins[2], texts[2];
+    const char* spellings[2] = {"1A00", "1a00"};
+    for (int k = 0; k < 2; ++k) {
+        PwlNodeList nodes;
+        PwlNodeList::setCurrent(&nodes);
+        ASSERT_TRUE(createNode(240, 0, "MN").ok());
+        ASSERT_TRUE(importXddFile(xdd("mn.xdd", "<Object index=\"1F81\" objectType=\"8\"><SubObject subIndex=\"01\" "
+                                                "dataType=\"0007\" accessType=\"rw\" defaultValue=\"0x80000007\"/></Object>"),
+                                  240, 0)
+                        .ok());
+        ASSERT_TRUE(createNode(1, 1, "CN").ok());
+        const std::string cn = xdd("cn.xdd",
+            QByteArray("<Object index=\"") + spellings[k] + "\" objectType=\"8\">"
+            "<SubObject subIndex=\"00\" dataType=\"0005\" accessType=\"rw\" defaultValue=\"0\" actualValue=\"2\"/>"
+            "<SubObject subIndex=\"01\" dataType=\"001B\" accessType=\"rw\" defaultValue=\"0x0\" actualValue=\"0x0008000000016000\"/>"
+            "<SubObject subIndex=\"02\" dataType=\"001B\" accessType=\"rw\" defaultValue=\"0x0\" actualValue=\"0x0008000800026000\"/></Object>");
+        ASSERT_TRUE(importXddFile(cn, 1, 1).ok());
+        PwlSettings::instance().autoMapping = 0;
+        const ocfmRetCode r = buildConciseConfiguration(&bins[k], &texts[k]);
+        PwlSettings::instance().autoMapping = 1;
+        PwlNodeList::setCurrent(&list);
+        ASSERT_TRUE(r.ok()) << spellings[k] << ": " << r.text;
+    }
+    EXPECT_EQ(QByteArray::fromStdString(bins[1]).toHex(), QByteArray::fromStdString(bins[0]).toHex());
+    const QString lower = QString::fromStdString(texts[1]);
+    EXPECT_TRUE(lower.contains(QStringLiteral("1a00\t00\t00000001\t00\n1a00\t01\t00000008\t0008000000016000\n"
+                                              "1a00\t02\t00000008\t0008000800026000\n1a00\t00\t00000001\t02")))
+        << lower.toStdString();
 }

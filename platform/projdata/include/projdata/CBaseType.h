@@ -14,6 +14,10 @@ class QDataStream;
 class CBaseDB;
 class CPOU;
 
+namespace vp {
+struct VarRecord;
+}
+
 class CBaseType : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +72,10 @@ public:
     bool OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
                    bool inProject, const QString& owner);
     int OnSearch(const QString& text, bool matchCase, bool wholeWord) const;
+    // A type took another name: the members declared of it follow
+    // (vp::decledit::renameTypeIn), each made again in its place. The
+    // number of members changed.
+    int RenameMemberType(const QString& oldName, const QString& newName);
 
     void save(QDataStream& s) const override;
     // Reads a record written by save: the type takes the name, version, flag
@@ -80,6 +88,9 @@ public:
     bool PasteRecordEx(QList<QObject*>& records, int pos);
 
 private:
+    // The member at index made again from the record, in its place.
+    void RemakeMember(int index, const vp::VarRecord& record);
+
     QList<CBaseDB*> m_members;
 };
 

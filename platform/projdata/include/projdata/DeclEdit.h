@@ -61,6 +61,12 @@ QString replaced(const QString& cell, const QString& find, const QString& replac
 // True when a member of that type would make the structure contain itself.
 bool makesRecursion(const QString& structName, const QString& typeText);
 
+// A type took another name: when the declaration names the old one (itself,
+// as the element of an array or as the target of a pointer) its type text
+// names the new one instead; the rest of the declaration stays as it was.
+// False when the declaration does not name the old type.
+bool renameTypeIn(VarRecord& record, const QString& oldName, const QString& newName);
+
 // Common and library groups share one name space: whether another of them
 // (not group) declares name (other than except).
 bool usedInOtherGlobalGroup(const CStation& station, const CGlobalVarContainer* group, const QString& name,
@@ -85,6 +91,15 @@ int replaceInRecord(VarRecord& record, const QList<int>& fields, const QString& 
                     bool wholeWord, bool matchCase, bool allowsAddress,
                     const std::function<bool(const QString&)>& nameTaken,
                     const std::function<bool(int field, const VarRecord&)>& extra = {});
+
+// A function block or a user type took another name: the declarations that
+// name it follow (see renameTypeIn) in the members of the project's
+// structures, the variables of every POU and its children and of every group
+// but a library's (those are the library's own), each made again in its
+// place. The POUs whose declarations (their own or their program group's)
+// changed are marked changed. Returns the upper-cased names of the
+// structures, POUs and groups that changed.
+QStringList renameTypeInProject(CStation& station, const QString& oldName, const QString& newName);
 
 // What follows a change of declarations, for a table and for the model alike.
 // A POU's local variables changed: the POU is changed, and a function block's

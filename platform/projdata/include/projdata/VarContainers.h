@@ -55,6 +55,10 @@ public:
     bool OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
                    bool inProject, const QString& owner);
     void UpdateLocalVar(const QStringList& typeNames);
+    // A type took another name: the declarations that name it follow
+    // (vp::decledit::renameTypeIn) and are made again in their places. The
+    // number of declarations changed.
+    int RenameType(const QString& oldName, const QString& newName);
 
     void save(QDataStream& s) const;
     bool load(QDataStream& s);
@@ -119,6 +123,8 @@ public:
     bool OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
                    bool inProject, const QString& owner);
     void UpdateGlobalVar(const QStringList& typeNames);
+    // As CLocalVarContainer::RenameType.
+    int RenameType(const QString& oldName, const QString& newName);
     // Releases the variables of a deleted group.
     void DoClearAfterDel();
     int OnSearch(const QString& text, bool matchCase, bool wholeWord) const;
