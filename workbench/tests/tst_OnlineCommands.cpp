@@ -196,6 +196,8 @@ TEST(OnlineCommands, DownloadOnlineAndLeave)
         EXPECT_EQ(b.win->GetStatusBar()->accessField()->text(), a.text);
         b.trigger(50300);
         EXPECT_EQ(online()->GetOnlineState(), 0);
+        // Offline nothing is granted.
+        EXPECT_EQ(b.win->GetStatusBar()->accessField()->text(), QString());
     }
 }
 

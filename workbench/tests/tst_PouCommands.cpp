@@ -111,6 +111,9 @@ TEST(NewPou, EachBlockMakesItsKindInTheChosenLanguage)
         EXPECT_EQ(pou->GetRWOpenCount(), 1);
         EXPECT_TRUE(pou->IsPOUChanged());
         EXPECT_EQ(pou->GetLocalVarContainer()->GetOwnerPOU(), pou);
+        // Titles and lists (the cross-reference's POU column) show it by
+        // its name.
+        EXPECT_EQ(pou->GetPOUShowName(), name);
         EXPECT_EQ(t.stub(name)->Calls(), c.calls) << c.name;
         EXPECT_EQ(s->POUs().Count(), count + 1);
         const QModelIndex place = t.at(where);
@@ -143,6 +146,10 @@ TEST(NewPou, EachBlockMakesItsKindInTheChosenLanguage)
 
         // What was made is what is saved.
         EXPECT_EQ(t.savedDifference(), QString()) << c.name;
+
+        // Renamed, it shows its new name.
+        t.dock->ApplyPouRename(name, name + QStringLiteral("X"));
+        EXPECT_EQ(pou->GetPOUShowName(), name + QStringLiteral("X"));
     }
 }
 

@@ -140,12 +140,17 @@ QList<QPair<int, bool>> CSTTextEdit::breakpointMarks() const
 void CSTTextEdit::setErrorLines(const QList<int>& lines)
 {
     markerDeleteAll(ErrorLine);
-    clearIndicatorRange(0, 0, qMax(0, this->lines() - 1), lineLength(qMax(0, this->lines() - 1)), kErrorIndicator);
+    // By document positions (bytes): a line index counts characters, and a
+    // line of Chinese text has three bytes a character.
+    SendScintilla(SCI_SETINDICATORCURRENT, kErrorIndicator);
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0, SendScintilla(SCI_GETLENGTH));
     for (int line : lines) {
         if (line < 1 || line > this->lines())
             continue;
         markerAdd(line - 1, ErrorLine);
-        fillIndicatorRange(line - 1, 0, line - 1, lineLength(line - 1), kErrorIndicator);
+        const long from = SendScintilla(SCI_POSITIONFROMLINE, line - 1);
+        const long to = SendScintilla(SCI_GETLINEENDPOSITION, line - 1);
+        SendScintilla(SCI_INDICATORFILLRANGE, from, to - from);
     }
 }
 

@@ -337,3 +337,50 @@ TEST_F(TextEditTest, OnlineValuesAtTheEndsOfTheLines)
     EXPECT_TRUE(edit->lineValues().isEmpty());
     COnlineContainer::SetAddressBuilder({});
 }
+
+// The squiggle lies under the error line alone, a line with Chinese text
+// (three bytes a character) as any other, and goes with a clean check of
+// the text the user corrected, also when the text ends in Chinese.
+TEST_F(TextEditTest, TheSquiggleCoversTheErrorLineOnly)
+{
+    struct Case {
+        const char* text;
+        int line;          // the error line
+        int column;        // where the user types the missing 0
+        const char* fixed; // that line corrected
+    };
+    const Case cases[] = {
+        {"x := 1;\ny := ; (* 计数计数 *)\nx := 2;\nx := 3;\n", 2, 5, "y := 0; (* 计数计数 *)"},
+        {"y := ;\nx := 2;\n(* 计数计数 *)", 1, 5, "y := 0;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        main->setSTCode(QString::fromUtf8(c.text));
+        CSTEditorWin win(main);
+        win.show();
+        QApplication::processEvents();
+        CSTTextEdit* edit = win.getSTWin();
+        auto squiggled = [edit] {
+            QList<int> lines;
+            const long end = edit->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+            for (long pos = 0; pos < end; ++pos)
+                if (edit->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, CSTTextEdit::kErrorIndicator, pos)) {
+                    const int line = int(edit->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos)) + 1;
+                    if (!lines.contains(line))
+                        lines << line;
+                }
+            return lines;
+        };
+        EXPECT_FALSE(main->CheckPOUErrors());
+        EXPECT_EQ(edit->errorLines(), QList<int>{c.line});
+        EXPECT_EQ(squiggled(), QList<int>{c.line});
+        // The user types the missing operand.
+        edit->setFocus();
+        edit->setCursorPosition(c.line - 1, c.column);
+        QTest::keyClick(edit, Qt::Key_0);
+        ASSERT_EQ(main->getSTLineCode(c.line), QString::fromUtf8(c.fixed));
+        EXPECT_TRUE(main->CheckPOUErrors());
+        EXPECT_TRUE(edit->errorLines().isEmpty());
+        EXPECT_TRUE(squiggled().isEmpty());
+    }
+}

@@ -276,12 +276,19 @@ void CCplContainer::CompileOne(CPOU* pou, bool console, int& errors, int& warnin
     errors += e;
     warnings += w;
 
+    // The children (an SFC chart's actions and transitions) were compiled
+    // with their parent: they are as compiled as it is, and can be shown
+    // online like it.
     if (compiled) {
-        pou->SetPOUChanged(false);
-        if (CAppGlobalFunc::GetSimuCompileFlag())
-            pou->SetX86ObjChanged(false);
-        else
-            pou->SetPPCObjChanged(false);
+        QList<CPOU*> done{pou};
+        done += pou->GetChildPOUMap().InOrder();
+        for (CPOU* p : qAsConst(done)) {
+            p->SetPOUChanged(false);
+            if (CAppGlobalFunc::GetSimuCompileFlag())
+                p->SetX86ObjChanged(false);
+            else
+                p->SetPPCObjChanged(false);
+        }
     }
 }
 

@@ -400,6 +400,12 @@ bool CGlobalFunc::AutoVarDeclare(QString& name, QString type, CPOU* pou, void* r
     CAppGlobalFunc::SetModifiedProjectFlag(1);
     name = made->GetName();
     var = made;
+    // The table beside the diagram lists the new variable at once: the
+    // workbench reloads the declaring POU's window (an action's is its
+    // chart's), whichever editor asked.
+    if (CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin())
+        if (main->metaObject()->indexOfSlot("RefreshView(QString)") >= 0)
+            QMetaObject::invokeMethod(main, "RefreshView", Qt::DirectConnection, Q_ARG(QString, owner->GetPOUName()));
     return true;
 }
 

@@ -747,8 +747,10 @@ void COnlineAction::doEixtedMonitor()
         bar->SetRunState(3);
     setOfflineOnlyEnabled(w, true, false);
     w->SetOnlineView(false);
+    // Offline nothing is granted: the access field empties.
     if (CStatusBar* bar = w->GetStatusBar()) {
         bar->SetOnlineText(QStringLiteral("离线"));
+        bar->SetAccessText(QString());
         bar->SetControllerIpText(QString());
     }
     doCallStackWin();
@@ -802,8 +804,10 @@ void COnlineAction::doEixtedSimMonitor()
     StopSimulatorProcess();
     setOfflineOnlyEnabled(w, true, false);
     w->SetOnlineView(false);
-    if (CStatusBar* bar = w->GetStatusBar())
+    if (CStatusBar* bar = w->GetStatusBar()) {
         bar->SetOnlineText(QStringLiteral("离线"));
+        bar->SetAccessText(QString());
+    }
     setSimulationTexts(false);
     if (CProMgrDockWin* dock = w->GetProMgrDockWin())
         dock->CloseOnlineLibPouWindows();

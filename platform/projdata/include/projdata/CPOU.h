@@ -73,8 +73,16 @@ public:
 
     // --- identity ---
     QString GetPOUName() const { return m_name; }
-    void SetPOUName(const QString& name) { m_name = name; }
-    QString GetPOUShowName() const { return m_showName; }
+    // The shown name is the one titles and lists give the POU: a name of
+    // its own where one was given (an action's "SEQ.Fill"), the name
+    // otherwise. A shown name that only repeated the name follows a rename.
+    void SetPOUName(const QString& name)
+    {
+        if (m_showName == m_name)
+            m_showName = name;
+        m_name = name;
+    }
+    QString GetPOUShowName() const { return m_showName.isEmpty() ? m_name : m_showName; }
     void SetPOUShowName(const QString& name) { m_showName = name; }
     QString GetPOUByName() const { return m_alias; }
     void SetPOUByName(const QString& alias) { m_alias = alias; }
