@@ -279,8 +279,10 @@ void runOnlinePage(vp::test::TstMainWin* main, QHWContainer* hw, const OnlinePag
     ASSERT_TRUE(window->ShowObjectPages(-1));
     window->setEdited(false);
     window->setShow(true);
+    // The sub-window takes the work window's title, the node's display
+    // name, by which the node's page tests find it.
     QMdiSubWindow* sub = main->area->addSubWindow(window);
-    sub->setWindowTitle(node->DisplayName());
+    ASSERT_EQ(sub->windowTitle(), node->DisplayName());
     sub->resize(760, 520);
     sub->show();
     main->area->setActiveSubWindow(sub);
