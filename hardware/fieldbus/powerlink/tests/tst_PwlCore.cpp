@@ -996,6 +996,15 @@ TEST_F(Core, RealCiA401CnGetsAConciseConfiguration)
     ASSERT_TRUE(cn.contains(off) && cn.contains(entry) && cn.contains(on)) << cn.toHex().toStdString();
     EXPECT_LT(cn.indexOf(off), cn.indexOf(entry));
     EXPECT_LT(cn.indexOf(entry), cn.lastIndexOf(on));
+    // The text twin names the same section: its size in lower-case digits,
+    // the CN's entry count in upper case.
+    QFile txt(dir.filePath("mnobd.txt"));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    const quint32 cnCount = vp::ByteReader(cn).u32le();
+    const QString head = QStringLiteral("////Configuration Data for CN-1\n1F22\t01\t%1\n%2\n")
+                             .arg(cn.size(), 8, 16, QLatin1Char('0'))
+                             .arg(QString::number(cnCount, 16).toUpper(), 8, QLatin1Char('0'));
+    EXPECT_TRUE(QString::fromLatin1(txt.readAll()).contains(head)) << head.toStdString();
     // The MN expects the CN's PRes payload: at least the 36-byte minimum.
     EXPECT_EQ(actual(240, 0, "1F8D", "01"), "0x24");
 }
