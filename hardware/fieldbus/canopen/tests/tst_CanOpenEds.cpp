@@ -422,3 +422,34 @@ TEST(CanOpenEds, PdosPairWithTheirCommunicationObjectsByPosition)
     EXPECT_EQ(bytesOf(unknown.properties), bytesOf(defaults));
     registry->reset();
 }
+
+// An identity object with only its vendor id and product code: those two
+// are taken, revision and serial number stay empty; the producer time the
+// slave already has stays too.
+TEST(CanOpenEds, APartialIdentityObjectFillsWhatItHas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("identity.eds"));
+    writeFile(path,
+              "[DeviceInfo]\nProductName=Identity\nVendorName=Maker\n"
+              "[1000]\nDefaultValue=0x191\n"
+              "[1018]\n[1018sub1]\nDefaultValue=0x1234\n[1018sub2]\nDefaultValue=0x42\n");
+    CanOpenDeviceRegistry* registry = CanOpenDeviceRegistry::instance();
+    registry->reset();
+    registry->loadEdsFiles({path});
+    CanOpenSlaveLogicDevice logic;
+    logic.properties.heartbeatProducerTime = 200;
+    makeSlave(logic, QStringLiteral("Identity"), QStringLiteral("4"));
+    const CanOpenSlaveDeviceProperties& p = logic.properties;
+    EXPECT_EQ(p.deviceName, QStringLiteral("Identity"));
+    EXPECT_EQ(p.vendorName, QStringLiteral("Maker"));
+    EXPECT_EQ(p.deviceType.text, QStringLiteral("0x191"));
+    EXPECT_EQ(p.vendorId.text, QStringLiteral("0x1234"));
+    EXPECT_EQ(p.productCode.text, QStringLiteral("0x42"));
+    EXPECT_TRUE(p.revisionNumber.text.isEmpty());
+    EXPECT_TRUE(p.serialNumber.text.isEmpty());
+    EXPECT_FALSE(p.vendorId.check || p.productCode.check);
+    EXPECT_EQ(p.heartbeatProducerTime, 200);
+    registry->reset();
+}

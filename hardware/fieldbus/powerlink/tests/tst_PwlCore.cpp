@@ -8,6 +8,8 @@
 #include <fieldbus/powerlink/PwlPdo.h>
 #include <fieldbus/powerlink/PwlReader.h>
 
+#include <base/Bytes.h>
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -933,4 +935,76 @@ TEST_F(Core, ALowerCaseTransmitMappingObjectIsConfiguredAsOne)
     EXPECT_TRUE(lower.contains(QStringLiteral("1a00\t00\t00000001\t00\n1a00\t01\t00000008\t0008000000016000\n"
                                               "1a00\t02\t00000008\t0008000800026000\n1a00\t00\t00000001\t02")))
         << lower.toStdString();
+}
+
+namespace {
+
+// Walks a concise configuration: a count, then that many entries of index
+// (2 bytes), sub-index (1), size (4) and data; the data of a CN's 1F22 entry
+// is a count and entries of its own. True when every count matches the
+// entries that follow it and nothing is left over; the CN sections by node.
+bool walkConciseConfiguration(const QByteArray& bytes, int* top, QMap<int, QByteArray>* cnSections, bool nested = false)
+{
+    vp::ByteReader r(bytes);
+    *top = int(r.u32le());
+    for (int i = 0; i < *top && r.ok(); ++i) {
+        const quint16 index = r.u16le();
+        const quint8 sub = r.u8();
+        const quint32 size = r.u32le();
+        if (!r.ok() || size > quint32(r.remaining()))
+            return false;
+        const QByteArray data = r.bytes(int(size));
+        if (!nested && index == 0x1F22) {
+            int inner = 0;
+            if (!walkConciseConfiguration(data, &inner, cnSections, true))
+                return false;
+            cnSections->insert(sub, data);
+        }
+    }
+    return r.ok() && r.atEnd();
+}
+
+}  // namespace
+
+// The real CiA 401 description of another project as a CN beside our MN:
+// imported, a digital input mapped into its TPDO, the whole generation run;
+// the file's counts hold and the CN's section carries the mapping.
+TEST_F(Core, RealCiA401CnGetsAConciseConfiguration)
+{
+    ASSERT_TRUE(createNodeFromXdd(240, 0, "NX796C", kMnXdd.c_str()).ok());
+    const std::string path = PWL_FIXTURES "/00000000_POWERLINK_CiA401_CN.xdd";
+    const ocfmRetCode made = createNodeFromXdd(1, 1, "CiA401", path.c_str());
+    ASSERT_TRUE(made.ok()) << made.code << " " << made.text;
+    // What the import marked and set up.
+    EXPECT_EQ(sub(1, 1, "1A00", "00")->cdcFlag, 1u);
+    EXPECT_EQ(actual(1, 1, "1A00", "01"), "0x0000000000000000");
+    ASSERT_TRUE(setSubIndexAttributes(1, 1, "1A00", "01", "0x0008000000016000", "ObjectMapping", 1).ok());
+    ASSERT_TRUE(setSubIndexAttributes(1, 1, "1A00", "00", "1", "NumberOfEntries", 1).ok());
+    const ocfmRetCode r = generateConciseConfiguration(dir.path().toStdString());
+    ASSERT_TRUE(r.ok()) << r.code << " " << r.text;
+    QFile cdc(dir.filePath("mnobd.cdc"));
+    ASSERT_TRUE(cdc.open(QIODevice::ReadOnly));
+    int top = 0;
+    QMap<int, QByteArray> sections;
+    ASSERT_TRUE(walkConciseConfiguration(cdc.readAll(), &top, &sections));
+    ASSERT_EQ(sections.keys(), QList<int>{1});
+    // The mapping is switched off, written, switched on again.
+    const QByteArray cn = sections.value(1);
+    const QByteArray off = QByteArray::fromHex("001a00010000000" "0");
+    const QByteArray entry = QByteArray::fromHex("001a0108000000" "0060010000000800");
+    const QByteArray on = QByteArray::fromHex("001a000100000001");
+    ASSERT_TRUE(cn.contains(off) && cn.contains(entry) && cn.contains(on)) << cn.toHex().toStdString();
+    EXPECT_LT(cn.indexOf(off), cn.indexOf(entry));
+    EXPECT_LT(cn.indexOf(entry), cn.lastIndexOf(on));
+    // The text twin names the same section: its size in lower-case digits,
+    // the CN's entry count in upper case.
+    QFile txt(dir.filePath("mnobd.txt"));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    const quint32 cnCount = vp::ByteReader(cn).u32le();
+    const QString head = QStringLiteral("////Configuration Data for CN-1\n1F22\t01\t%1\n%2\n")
+                             .arg(cn.size(), 8, 16, QLatin1Char('0'))
+                             .arg(QString::number(cnCount, 16).toUpper(), 8, QLatin1Char('0'));
+    EXPECT_TRUE(QString::fromLatin1(txt.readAll()).contains(head)) << head.toStdString();
+    // The MN expects the CN's PRes payload: at least the 36-byte minimum.
+    EXPECT_EQ(actual(240, 0, "1F8D", "01"), "0x24");
 }
