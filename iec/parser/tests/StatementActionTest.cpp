@@ -139,6 +139,11 @@ TEST_F(Statements, CallsOfBlocksProgramsAndFunctions)
          "CStatementCALL 103 call 1 fb1 @1\n"
          "  CExpressionVariable 4 24 fb1 access 0"},
         {"PRG1();", "CStatementCALL 103 call 0 PRG1 @1"},
+        // A program's call counts from its ';', a block's from its name.
+        {"PRG1()\n;", "CStatementCALL 103 call 0 PRG1 @2"},
+        {"fb1()\n;",
+         "CStatementCALL 103 call 1 fb1 @1\n"
+         "  CExpressionVariable 4 24 fb1 access 0"},
         // A function's value is not used, but its call keeps the return type
         // whatever its first argument is (a STRING result still needs its
         // buffer and hidden address).
