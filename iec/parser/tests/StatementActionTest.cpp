@@ -198,6 +198,15 @@ TEST_F(Statements, CallRefusals)
         {"f();", {{2655, "在函数 'f' 中参数个数少于其所定义的参数个数", 1}}},
     };
     expectRecords(rows);
+    // A block's in-out is passed by its address: only a variable that may
+    // be written has one to give.
+    use(QStringLiteral("Main"));
+    const Row inOut[] = {
+        {"fb1(io := i);", {}},
+        {"fb1(io := 5);", {{2502, typeError("函数'in_out'参数不能为只读数据"), 1}}},
+        {"fb1(io := i + 1);", {{2502, typeError("函数'in_out'参数不能为只读数据"), 1}}},
+    };
+    expectRecords(inOut);
 }
 
 TEST_F(Statements, BlocksInsideExpressions)
