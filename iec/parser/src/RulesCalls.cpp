@@ -169,7 +169,7 @@ void CIECParse::ReduceByRule14()
         auto* call = new CStatementCALL;
         call->m_callKind = 0;
         call->m_name = name;
-        call->m_line = item.line;
+        // No line yet: like RETURN, the statement list gives it its ';' line.
         PushNode(call);
         invoked.append(name);
         break;

@@ -139,6 +139,11 @@ TEST_F(Statements, CallsOfBlocksProgramsAndFunctions)
          "CStatementCALL 103 call 1 fb1 @1\n"
          "  CExpressionVariable 4 24 fb1 access 0"},
         {"PRG1();", "CStatementCALL 103 call 0 PRG1 @1"},
+        // A program's call counts from its ';', a block's from its name.
+        {"PRG1()\n;", "CStatementCALL 103 call 0 PRG1 @2"},
+        {"fb1()\n;",
+         "CStatementCALL 103 call 1 fb1 @1\n"
+         "  CExpressionVariable 4 24 fb1 access 0"},
         // A function's value is not used, but its call keeps the return type
         // whatever its first argument is (a STRING result still needs its
         // buffer and hidden address).
@@ -193,6 +198,15 @@ TEST_F(Statements, CallRefusals)
         {"f();", {{2655, "在函数 'f' 中参数个数少于其所定义的参数个数", 1}}},
     };
     expectRecords(rows);
+    // A block's in-out is passed by its address: only a variable that may
+    // be written has one to give.
+    use(QStringLiteral("Main"));
+    const Row inOut[] = {
+        {"fb1(io := i);", {}},
+        {"fb1(io := 5);", {{2502, typeError("函数'in_out'参数不能为只读数据"), 1}}},
+        {"fb1(io := i + 1);", {{2502, typeError("函数'in_out'参数不能为只读数据"), 1}}},
+    };
+    expectRecords(inOut);
 }
 
 TEST_F(Statements, BlocksInsideExpressions)
