@@ -182,6 +182,29 @@ TEST_F(DPMaster, ThePageAndItsFields)
     EXPECT_EQ(label->text(), QStringLiteral("50"));
 }
 
+// A project at a rate the list does not offer (93.75 kbit/s here) opens its
+// page with no rate chosen; opening it changes neither the rate nor the
+// block.
+TEST_F(DPMaster, ARateTheListDoesNotOfferStaysWhenThePageOpens)
+{
+    TstMainWin win;
+    CDP_Master* m = master();
+    m->setBaudRate(2);
+    std::unique_ptr<CDP_Master> loaded(reread<CDP_Master>(m, nullptr));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->baudRate(), 2);
+    ASSERT_TRUE(loaded->useDefaults());
+    QTabWidget tabs;
+    ASSERT_TRUE(loaded->onOpenModule(&tabs, QString(), -1));
+    QCoreApplication::processEvents();  // the page's start-up timer
+    auto* baud = qobject_cast<QComboBox*>(loaded->pageLayout()->itemAt(1, QFormLayout::FieldRole)->widget());
+    ASSERT_TRUE(baud);
+    EXPECT_EQ(baud->currentIndex(), -1);
+    EXPECT_EQ(loaded->baudRate(), 2);
+    EXPECT_EQ(loaded->busParams().tsl, 100);
+    EXPECT_EQ(loaded->busParams().minSlaveInterval, 270);
+}
+
 TEST_F(DPMaster, WithoutItsDescriptionNoPage)
 {
     CDP_Master bare;
