@@ -9,12 +9,14 @@
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QKeyEvent>
 #include <QTreeView>
 
 using namespace vp::test;
@@ -158,8 +160,11 @@ TEST_F(DPMaster, ThePageAndItsFields)
         ASSERT_FALSE(m->NeedCompile());
         if (r.message)
             ui.expectMessage(QString::fromUtf8(r.message), vp::ui::Ok);
-        r.edit->setText(QString::fromLatin1(r.typed));
-        emit r.edit->editingFinished();
+        // Typed over the field's text and confirmed with Return.
+        r.edit->selectAll();
+        r.edit->insert(QString::fromLatin1(r.typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(r.edit, &enter);
         const int stored = r.edit == tsl ? m->busParams().tsl : m->busParams().maxRetryLimit;
         EXPECT_EQ(stored, r.stored) << r.typed;
         EXPECT_EQ(r.edit->text(), QString::number(r.stored)) << r.typed;
