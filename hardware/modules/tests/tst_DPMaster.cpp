@@ -9,12 +9,14 @@
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QKeyEvent>
 #include <QTreeView>
 
 using namespace vp::test;
@@ -158,8 +160,11 @@ TEST_F(DPMaster, ThePageAndItsFields)
         ASSERT_FALSE(m->NeedCompile());
         if (r.message)
             ui.expectMessage(QString::fromUtf8(r.message), vp::ui::Ok);
-        r.edit->setText(QString::fromLatin1(r.typed));
-        emit r.edit->editingFinished();
+        // Typed over the field's text and confirmed with Return.
+        r.edit->selectAll();
+        r.edit->insert(QString::fromLatin1(r.typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(r.edit, &enter);
         const int stored = r.edit == tsl ? m->busParams().tsl : m->busParams().maxRetryLimit;
         EXPECT_EQ(stored, r.stored) << r.typed;
         EXPECT_EQ(r.edit->text(), QString::number(r.stored)) << r.typed;
@@ -180,6 +185,29 @@ TEST_F(DPMaster, ThePageAndItsFields)
     EXPECT_FALSE(tsl->isEnabled());
     auto* label = qobject_cast<QLabel*>(form->itemAt(11, QFormLayout::FieldRole)->widget());
     EXPECT_EQ(label->text(), QStringLiteral("50"));
+}
+
+// A project at a rate the list does not offer (93.75 kbit/s here) opens its
+// page with no rate chosen; opening it changes neither the rate nor the
+// block.
+TEST_F(DPMaster, ARateTheListDoesNotOfferStaysWhenThePageOpens)
+{
+    TstMainWin win;
+    CDP_Master* m = master();
+    m->setBaudRate(2);
+    std::unique_ptr<CDP_Master> loaded(reread<CDP_Master>(m, nullptr));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->baudRate(), 2);
+    ASSERT_TRUE(loaded->useDefaults());
+    QTabWidget tabs;
+    ASSERT_TRUE(loaded->onOpenModule(&tabs, QString(), -1));
+    QCoreApplication::processEvents();  // the page's start-up timer
+    auto* baud = qobject_cast<QComboBox*>(loaded->pageLayout()->itemAt(1, QFormLayout::FieldRole)->widget());
+    ASSERT_TRUE(baud);
+    EXPECT_EQ(baud->currentIndex(), -1);
+    EXPECT_EQ(loaded->baudRate(), 2);
+    EXPECT_EQ(loaded->busParams().tsl, 100);
+    EXPECT_EQ(loaded->busParams().minSlaveInterval, 270);
 }
 
 TEST_F(DPMaster, WithoutItsDescriptionNoPage)

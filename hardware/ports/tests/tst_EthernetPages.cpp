@@ -72,6 +72,16 @@ void typeInto(CIPInputWidget* e, int field, const QString& keys)
     QTest::keyClicks(f, keys);
 }
 
+// Leaves an entry as a user does: the focus goes into one of its fields,
+// then to a widget outside it (the entry reports leaving by itself).
+void leaveEntry(CIPInputWidget* e, QWidget* to)
+{
+    if (!e->octet(0)->hasFocus() && !e->octet(1)->hasFocus() && !e->octet(2)->hasFocus() &&
+        !e->octet(3)->hasFocus())
+        e->octet(0)->setFocus();
+    to->setFocus();
+}
+
 // Closes the context menu that the next statement opens; notes its actions.
 void closeNextPopup(bool* shown, QStringList* texts = nullptr, QList<bool>* enabled = nullptr)
 {
@@ -388,26 +398,28 @@ TEST_F(Pages, RouteDialogFormAndMaskDefaults)
     // A new route: the destination's first octet gives an empty mask its
     // class default.
     dialog->show();
+    QApplication::setActiveWindow(dialog);
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("OKBtn"));
     typeInto(dialog->ipEdit(), 0, QStringLiteral("172"));
-    emit dialog->ipEdit()->editsFocusOut();
+    leaveEntry(dialog->ipEdit(), ok);
     EXPECT_EQ(dialog->maskEdit()->getIPAddress(), QStringLiteral("255.255.0.0"));
     saveScreenshot(dialog, QStringLiteral("ports_route_dialog"));
     // The same first octet again: nothing more happens.
     dialog->maskEdit()->octet(2)->setText(QStringLiteral("07"));
-    emit dialog->ipEdit()->editsFocusOut();
+    leaveEntry(dialog->ipEdit(), ok);
     EXPECT_EQ(dialog->maskEdit()->getOctetText(2), QStringLiteral("07"));
     // Another first octet: a mask already typed stays, written as integers.
     dialog->ipEdit()->octet(0)->setText(QStringLiteral("10"));
-    emit dialog->ipEdit()->editsFocusOut();
+    leaveEntry(dialog->ipEdit(), ok);
     EXPECT_EQ(octets(dialog->maskEdit()), (QStringList{"255", "255", "7", "0"}));
     // Only the destination entry counts.
     for (int i = 0; i < 4; ++i)
         dialog->maskEdit()->octet(i)->clear();
-    emit dialog->gatewayEdit()->editsFocusOut();
+    leaveEntry(dialog->gatewayEdit(), ok);
     EXPECT_TRUE(dialog->maskEdit()->hasEmptyOctet());
     // Octets without a class default leave the mask empty fields as integers.
     dialog->ipEdit()->octet(0)->setText(QStringLiteral("0"));
-    emit dialog->ipEdit()->editsFocusOut();
+    leaveEntry(dialog->ipEdit(), ok);
     EXPECT_EQ(dialog->maskEdit()->getIPAddress(), QStringLiteral("0.0.0.0"));
     EXPECT_FALSE(dialog->maskEdit()->hasEmptyOctet());
     for (int first : {1, 127, 128, 191, 192, 255})
@@ -419,16 +431,19 @@ TEST_F(Pages, RouteDialogFormAndMaskDefaults)
     // Editing a route of 10.0.0.0: changing only the second octet leaves
     // the mask; changing the first octet with an empty mask fills it.
     AddRoute edit(&host);
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    auto* editOk = edit.findChild<QPushButton*>(QStringLiteral("OKBtn"));
     edit.setIpAddr(QStringLiteral("10.0.0.0"));
     edit.setMask(QStringLiteral("255.0.0.0"));
     edit.ipEdit()->octet(1)->setText(QStringLiteral("5"));
     edit.maskEdit()->octet(3)->setText(QStringLiteral("00"));
-    emit edit.ipEdit()->editsFocusOut();
+    leaveEntry(edit.ipEdit(), editOk);
     EXPECT_EQ(edit.maskEdit()->getOctetText(3), QStringLiteral("00"));
     for (int i = 0; i < 4; ++i)
         edit.maskEdit()->octet(i)->clear();
     edit.ipEdit()->octet(0)->setText(QStringLiteral("192"));
-    emit edit.ipEdit()->editsFocusOut();
+    leaveEntry(edit.ipEdit(), editOk);
     EXPECT_EQ(edit.maskEdit()->getIPAddress(), QStringLiteral("255.255.255.0"));
 }
 
@@ -521,7 +536,7 @@ TEST_F(Pages, IpPageFormAndAddressEntries)
     // put the stored value back.
     ASSERT_EQ(failedHardwareCompile(hw), "");
     ASSERT_FALSE(port->NeedCompile());
-    emit f.IpAddr1->editsFocusOut();
+    leaveEntry(f.IpAddr1, f.EnableCheckBox);
     EXPECT_EQ(port->m_portAddr[0].ipAddress, ip("192.168.0.30"));
     EXPECT_TRUE(port->NeedCompile());
     struct Row {
@@ -539,7 +554,7 @@ TEST_F(Pages, IpPageFormAndAddressEntries)
         ASSERT_EQ(failedHardwareCompile(hw), "");
         ASSERT_FALSE(port->NeedCompile());
         r.entry->setIPAddress(QString::fromLatin1(r.text));
-        emit r.entry->editingFinished();
+        leaveEntry(r.entry, f.EnableCheckBox);
         EXPECT_EQ(port->m_portAddr[0].*r.field, ip(r.stored)) << r.text;
         EXPECT_EQ(r.entry->getIPAddress(), QString::fromLatin1(r.stored)) << r.text;
         EXPECT_TRUE(port->NeedCompile()) << r.text;  // marked whatever was stored

@@ -480,6 +480,33 @@ TEST_F(SlavePages, TheViewCommitsTheDialogWhenItCloses)
     EXPECT_EQ(tcp->accessSpaces()[3].byUnitCount, 1);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view->viewport()->findChild<CStartAddressInput*>(), nullptr);
+
+    // Start and count go through the view's spin boxes: an empty count opens
+    // at 1, Return commits the typed value into the cell and the table.
+    struct Typed {
+        int row;
+        const char* keys;
+        int opensAt;
+        const char* text;
+    };
+    for (const Typed& t : {Typed{1, "600", 0, "600"}, Typed{2, "25", 1, "25"}}) {
+        SCOPED_TRACE(t.row);
+        view->edit(cell(4, t.row, 3)->index());
+        QApplication::processEvents();
+        auto* box = view->viewport()->findChild<QSpinBox*>();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->value(), t.opensAt);
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(t.keys));
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(cell(4, t.row, 3)->text(), QLatin1String(t.text));
+        EXPECT_EQ(view->viewport()->findChild<QSpinBox*>(), nullptr);
+    }
+    ASSERT_TRUE(tcp->accessSpaces()[2].units.contains(4));
+    EXPECT_EQ(tcp->accessSpaces()[2].units[4].iModbusStart, 600);
+    EXPECT_EQ(tcp->accessSpaces()[2].units[4].iPointCount, 25);
 }
 
 TEST_F(SlavePages, PagesFollowTheEditState)
