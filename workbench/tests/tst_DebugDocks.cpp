@@ -12,6 +12,7 @@
 #include <common/CBaseDockWin.h>
 #include <iectextedit/CSTEditorWin.h>
 #include <iectextedit/CSTPOU.h>
+#include <iectextedit/CSTTextEdit.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBreakPoint.h>
 #include <projdata/CPOU.h>
@@ -377,8 +378,13 @@ TEST(CallStackWin, RowsLabelJumpsAndTips)
     EXPECT_EQ(w->Table()->rowCount(), 0);
 
     // Jumps: an ST POU at its line, a listed ST action of an SFC POU, and
-    // nothing for others.
+    // nothing for others. The task stands in MAIN: its row also marks the
+    // execution line, the other rows only show theirs.
     auto* main = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("MAIN")));
+    auto* cnt = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("CNT")));
+    auto* stop = new CBreakPoint(mainCode, 4);
+    stop->SetPouName(QStringLiteral("MAIN"));
+    s->SetCurrentExeBP(stop);
     QStringList opened;
     b.factory.hook = [&opened](int type, const QString& name) { opened << QStringLiteral("%1 %2").arg(type).arg(name); };
     struct Jump {
@@ -387,11 +393,13 @@ TEST(CallStackWin, RowsLabelJumpsAndTips)
         bool opens;
         const char* first;
         CSTPOU* pou;  // whose window's editor shows the line
+        int executionLine;
     };
-    const Jump jumps[] = {{"MAIN", 5, true, "20 MAIN", main},
-                          {"SEQ.ACT1", 3, true, "20 SEQ", act},
-                          {"SEQ.VP_HIDDEN", 1, false, "", nullptr},
-                          {"NOPE", 1, false, "", nullptr}};
+    const Jump jumps[] = {{"MAIN", 5, true, "20 MAIN", main, 4},
+                          {"CNT", 2, true, "20 CNT", cnt, 0},
+                          {"SEQ.ACT1", 3, true, "20 SEQ", act, 0},
+                          {"SEQ.VP_HIDDEN", 1, false, "", nullptr, 0},
+                          {"NOPE", 1, false, "", nullptr, 0}};
     for (const Jump& j : jumps) {
         SCOPED_TRACE(j.name);
         opened.clear();
@@ -404,8 +412,11 @@ TEST(CallStackWin, RowsLabelJumpsAndTips)
             int column = 0;
             editor->cursorPosition(line, column);
             EXPECT_EQ(line, j.line);
+            ASSERT_NE(editor->getSTWin(), nullptr);
+            EXPECT_EQ(editor->getSTWin()->executionLine(), j.executionLine);
         }
     }
+    s->SetCurrentExeBP(nullptr);
     // Tool tips only for the POU names, alternating.
     s->CallStackList() = {tagCallStackRec{quint32(mainCode) | (4u << 16), 0, 0, 0}};
     w->RefreshCallStack();
