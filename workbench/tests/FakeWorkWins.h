@@ -14,6 +14,9 @@
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
 
+#include <projdata/ServiceContainers.h>
+
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -172,4 +175,23 @@ public:
     WBTEST_NOTING_WORKWIN
 private:
     int m_type;
+};
+
+// Library POUs by name, each with the file of its library.
+class FakeLibs : public CBaseLibContainer {
+public:
+    struct Entry {
+        QString file;
+        CPOU* pou;
+    };
+    QMap<QString, Entry> pous;
+    bool GetPOUAndLibName(const QString& name, QString& libFile, CPOU*& pou) override
+    {
+        const auto it = pous.constFind(name.trimmed().toUpper());
+        if (it == pous.cend())
+            return false;
+        libFile = it->file;
+        pou = it->pou;
+        return true;
+    }
 };

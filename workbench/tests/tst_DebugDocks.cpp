@@ -1,20 +1,24 @@
 // The breakpoint and call-stack docks offline: the tool bar's states and
 // commands on the station's user breakpoints, the access refusal, the
-// confirmation, the jumps to ST lines and ST actions, the alternating tool
-// tips and the new-breakpoint dialog.
+// confirmation, the jumps to ST lines, ST actions and library POUs (those
+// of a system library stay shut), the alternating tool tips and the
+// new-breakpoint dialog.
 
 #include "CEditorMainWin.h"
+#include "FakeWorkWins.h"
 #include "OnlineFixture.h"
 #include "docks/DockWindows.h"
 
 #include <common/CBaseDockWin.h>
 #include <iectextedit/CSTEditorWin.h>
 #include <iectextedit/CSTPOU.h>
+#include <iectextedit/CSTTextEdit.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBreakPoint.h>
 #include <projdata/CPOU.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VpCodes.h>
 #include <sharedinfo/CDlgNewBreakPoint.h>
@@ -24,10 +28,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <memory>
+#include <vector>
 
 using wbtest::OnlineBench;
 
@@ -257,6 +265,32 @@ TEST(BPDebugWin, GoesToStLinesAndListedStActions)
     // is gone, stand in the list as the project file may hold them.
     s->UserBPs().AddUserBreakPoint(QStringLiteral("SEQ.VP_HIDDEN"), 1);
     s->UserBPs().AddUserBreakPoint(QStringLiteral("GONE"), 1);
+    // ST POUs of a user library and of a system library: only the first opens.
+    FakeLibs libs;
+    std::vector<std::unique_ptr<CPOU>> libPous;
+    CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+    ASSERT_NE(target, nullptr);
+    struct SystemLibs {
+        CTrgCfgInfo* target;
+        QStringList own;
+        ~SystemLibs() { target->m_defaultLibraries = own; }
+    } restoreSystemLibs{target, target->m_defaultLibraries};
+    const QString systemLib = QStringLiteral("Sys.vlk");
+    target->m_defaultLibraries = QStringList{systemLib};
+    for (const auto& [name, file] : {qMakePair(QStringLiteral("USERST"), QStringLiteral("Mine.vlk")),
+                                     qMakePair(QStringLiteral("SYSST"), systemLib)}) {
+        libPous.emplace_back(CPOUFactory::Create(vp::PouLang::ST));
+        libPous.back()->SetPOUName(name);
+        libPous.back()->SetPOUType(vp::PouType::Program);
+        libs.pous.insert(name, {file, libPous.back().get()});
+        s->UserBPs().AddUserBreakPoint(name, 1);
+    }
+    struct LibsInStation {
+        CStation* s;
+        CBaseLibContainer* own;
+        ~LibsInStation() { s->SetBaseLibContainer(own); }
+    } restore{s, s->GetBaseLibContainer()};
+    s->SetBaseLibContainer(&libs);
     CBPDebugWin* w = bpWin(b);
     w->RefreshBreakPointList();
     struct Case {
@@ -265,7 +299,8 @@ TEST(BPDebugWin, GoesToStLinesAndListedStActions)
         CSTPOU* pou;        // whose window's editor shows the line
         int line;
     };
-    const Case cases[] = {{0, "20 MAIN", main, 4}, {1, "20 SEQ.ACT1", act, 3}, {2, "", nullptr, 0}, {3, "", nullptr, 0}};
+    const Case cases[] = {{0, "20 MAIN", main, 4}, {1, "20 SEQ.ACT1", act, 3}, {2, "", nullptr, 0},
+                          {3, "", nullptr, 0},          {4, "20 USERST", nullptr, 0},     {5, "", nullptr, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         opened.clear();
@@ -343,8 +378,13 @@ TEST(CallStackWin, RowsLabelJumpsAndTips)
     EXPECT_EQ(w->Table()->rowCount(), 0);
 
     // Jumps: an ST POU at its line, a listed ST action of an SFC POU, and
-    // nothing for others.
+    // nothing for others. The task stands in MAIN: its row also marks the
+    // execution line, the other rows only show theirs.
     auto* main = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("MAIN")));
+    auto* cnt = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("CNT")));
+    auto* stop = new CBreakPoint(mainCode, 4);
+    stop->SetPouName(QStringLiteral("MAIN"));
+    s->SetCurrentExeBP(stop);
     QStringList opened;
     b.factory.hook = [&opened](int type, const QString& name) { opened << QStringLiteral("%1 %2").arg(type).arg(name); };
     struct Jump {
@@ -353,11 +393,13 @@ TEST(CallStackWin, RowsLabelJumpsAndTips)
         bool opens;
         const char* first;
         CSTPOU* pou;  // whose window's editor shows the line
+        int executionLine;
     };
-    const Jump jumps[] = {{"MAIN", 5, true, "20 MAIN", main},
-                          {"SEQ.ACT1", 3, true, "20 SEQ", act},
-                          {"SEQ.VP_HIDDEN", 1, false, "", nullptr},
-                          {"NOPE", 1, false, "", nullptr}};
+    const Jump jumps[] = {{"MAIN", 5, true, "20 MAIN", main, 4},
+                          {"CNT", 2, true, "20 CNT", cnt, 0},
+                          {"SEQ.ACT1", 3, true, "20 SEQ", act, 0},
+                          {"SEQ.VP_HIDDEN", 1, false, "", nullptr, 0},
+                          {"NOPE", 1, false, "", nullptr, 0}};
     for (const Jump& j : jumps) {
         SCOPED_TRACE(j.name);
         opened.clear();
@@ -370,8 +412,11 @@ TEST(CallStackWin, RowsLabelJumpsAndTips)
             int column = 0;
             editor->cursorPosition(line, column);
             EXPECT_EQ(line, j.line);
+            ASSERT_NE(editor->getSTWin(), nullptr);
+            EXPECT_EQ(editor->getSTWin()->executionLine(), j.executionLine);
         }
     }
+    s->SetCurrentExeBP(nullptr);
     // Tool tips only for the POU names, alternating.
     s->CallStackList() = {tagCallStackRec{quint32(mainCode) | (4u << 16), 0, 0, 0}};
     w->RefreshCallStack();

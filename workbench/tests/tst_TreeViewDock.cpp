@@ -78,24 +78,6 @@ public:
     }
 };
 
-class FakeLibs : public CBaseLibContainer {
-public:
-    struct Entry {
-        QString file;
-        CPOU* pou;
-    };
-    QMap<QString, Entry> pous;
-    bool GetPOUAndLibName(const QString& name, QString& libFile, CPOU*& pou) override
-    {
-        const auto it = pous.constFind(name.trimmed().toUpper());
-        if (it == pous.cend())
-            return false;
-        libFile = it->file;
-        pou = it->pou;
-        return true;
-    }
-};
-
 class FakeOnline : public CBaseOnlineContainer {
 public:
     int state = 0;

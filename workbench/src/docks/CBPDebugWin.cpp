@@ -6,7 +6,6 @@
 
 #include <common/UiHost.h>
 #include <iectextedit/CSTPOU.h>
-#include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBreakPoint.h>
 #include <projdata/CPOU.h>
@@ -386,7 +385,7 @@ void CBPDebugWin::GoBreakPoint()
     CPOU* pou = station->POUs().Lookup(upper);
     if (!pou) {
         // A library POU opens unless its library is a system library.
-        auto* libs = qobject_cast<CLibContainer*>(station->GetBaseLibContainer());
+        CBaseLibContainer* libs = station->GetBaseLibContainer();
         QString libFile;
         CPOU* libPou = nullptr;
         if (!libs || !libs->GetPOUAndLibName(upper, libFile, libPou) || !libPou ||
