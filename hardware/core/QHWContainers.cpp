@@ -347,7 +347,10 @@ uint QHWDataContainer::addAModule(QString& name, uint parentId)
                 const QVariant data = item->data(CHWLibTreeFileParser::kItemDataRole);
                 if (data.canConvert<SDevLibItemData>()) {
                     const SDevLibItemData record = data.value<SDevLibItemData>();
-                    node->setModuleFileNameText(record.strFilePath);
+                    // The slave's own operation (by name: the core does
+                    // not see the module classes).
+                    QMetaObject::invokeMethod(node, "setDeviceDescName", Qt::DirectConnection,
+                                              Q_ARG(QString, record.strFilePath));
                     node->init(record.strName);
                 }
             }

@@ -90,8 +90,9 @@ public:
     // An area that found no place: 3679.
     bool checkIQAddressOffset() override;
 
-    // The EDS file of the slave (its module file name).
-    void setDeviceDescName(const QString& path);
+    // The EDS file of the slave (its module file name); the add road gives
+    // it the file of the device's library item.
+    Q_INVOKABLE void setDeviceDescName(const QString& path);
     CanOpenSlaveLogicDevice* logicDevice() const { return m_pLogicDevice; }
     const QList<CModbusChannel*>& channels() const { return m_channels; }
     CModbusChannel* channel(quint16 number) const { return m_channelMap.value(number, nullptr); }

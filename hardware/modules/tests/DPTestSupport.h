@@ -28,7 +28,12 @@
 #include <projdata/CStation.h>
 #include <projdata/VarContainers.h>
 
+#include <QAbstractItemDelegate>
+#include <QComboBox>
 #include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTextStream>
 
 namespace vp::test {
@@ -135,6 +140,35 @@ inline QByteArray slaveGsd(const QString& model, quint16 ident, const QString& b
         << body;
     out.flush();
     return t.toLatin1();
+}
+
+// The value editor the user-parameter delegate makes for a row of the
+// module's open parameter table, and writing an editor back through it: the
+// road a double click and a choice in the table take.
+inline QWidget* userParamEditor(CDPModule* m, int row)
+{
+    QAbstractItemDelegate* delegate = m->userParamView()->itemDelegateForColumn(1);
+    return delegate->createEditor(m->userParamView()->viewport(), QStyleOptionViewItem(),
+                                  m->userParamModel()->index(row, 1));
+}
+inline void commitUserParam(CDPModule* m, int row, QWidget* editor)
+{
+    m->userParamView()->itemDelegateForColumn(1)->setModelData(editor, m->userParamModel(),
+                                                                m->userParamModel()->index(row, 1));
+}
+
+// Chooses a value text of a row in the table's editor and writes it back.
+inline void chooseUserParamText(CDPModule* m, int row, const QString& text)
+{
+    auto* combo = qobject_cast<QComboBox*>(userParamEditor(m, row));
+    ASSERT_TRUE(combo) << row;
+    const int at = combo->findText(text);
+    EXPECT_GE(at, 0) << text.toStdString();
+    if (at >= 0) {
+        combo->setCurrentIndex(at);
+        commitUserParam(m, row, combo);
+    }
+    delete combo;
 }
 
 struct DPStation : ModuleStation {

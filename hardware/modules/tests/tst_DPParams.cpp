@@ -23,17 +23,8 @@ namespace {
 struct DPParams : DPStation {
     ScriptedUiHost ui;
     // The value editor of a row of the module's open user-parameter table.
-    QWidget* editorOf(CDPModule* m, int row)
-    {
-        QAbstractItemDelegate* delegate = m->userParamView()->itemDelegateForColumn(1);
-        return delegate->createEditor(m->userParamView()->viewport(), QStyleOptionViewItem(),
-                                      m->userParamModel()->index(row, 1));
-    }
-    void commit(CDPModule* m, int row, QWidget* editor)
-    {
-        m->userParamView()->itemDelegateForColumn(1)->setModelData(editor, m->userParamModel(),
-                                                                    m->userParamModel()->index(row, 1));
-    }
+    QWidget* editorOf(CDPModule* m, int row) { return userParamEditor(m, row); }
+    void commit(CDPModule* m, int row, QWidget* editor) { commitUserParam(m, row, editor); }
     // The row of the table whose name is `name`.
     static int rowNamed(CDPModule* m, const QString& name)
     {

@@ -456,16 +456,20 @@ TEST_F(DPSubModules, TheProtocolRowsOfNX783C)
     };
     // "Modbus Master" as the table is filled.
     EXPECT_EQ(enabled(), (QList<bool>{true, true, false, false}));
-    table->item(0, 1)->setText(QStringLiteral("Free Port"));
-    m->onUserParamValueChanged(table, table->index(0, 1));
+    // A protocol chosen in the table's editor: the delegate writes the byte
+    // and the module sets the rows.
+    quint8* protocol = m->userParamData() + 3;
+    chooseUserParamText(m, 0, QStringLiteral("Free Port"));
+    EXPECT_EQ(*protocol, 2);
     EXPECT_EQ(enabled(), (QList<bool>{false, false, false, true}));
-    table->item(0, 1)->setText(QStringLiteral("Modbus Slave"));
-    m->onUserParamValueChanged(table, table->index(0, 1));
+    chooseUserParamText(m, 0, QStringLiteral("Modbus Slave"));
+    EXPECT_EQ(*protocol, 1);
     EXPECT_EQ(enabled(), (QList<bool>{false, true, true, false}));
+    chooseUserParamText(m, 1, QStringLiteral("38400"));  // not the protocol row
+    EXPECT_EQ(enabled(), (QList<bool>{false, true, true, false}));
+    // A value the GSD file offers no text for changes nothing.
     table->item(0, 1)->setText(QStringLiteral("Other"));
     m->onUserParamValueChanged(table, table->index(0, 1));
-    EXPECT_EQ(enabled(), (QList<bool>{false, true, true, false}));
-    m->onUserParamValueChanged(table, table->index(1, 1));  // not the protocol row
     EXPECT_EQ(enabled(), (QList<bool>{false, true, true, false}));
 }
 
@@ -534,6 +538,73 @@ TEST_F(DPSubModules, AnotherMakersSlave)
     auto* nofs = slave<COtherDpModle>("COtherDpModle", QStringLiteral("3"), QStringLiteral("TSTNOFS"));
     ASSERT_TRUE(nofs && nofs->userParamLength() == 1);
     EXPECT_EQ(nofs->userParamData()[0], 0x40);
+}
+
+// A GSD file another maker wrote (fixtures/profibus/README.md names its
+// origin), imported as the user imports one: its options, its parameter
+// table edited through the table's editor, a module with parameter bytes,
+// and what the slave sends in its record.
+TEST_F(DPSubModules, AnotherMakersSlaveFromAPublicGsdFile)
+{
+    const QString imported = install.filePath(QStringLiteral("Target/HardWare/VP_Import/Other_GSDfiles/profirust_mock.gsd"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DP_FIXTURES "/profirust_mock.gsd"), imported));
+    QHWCatalogContainer::ReleaseInstance();
+    auto* m = slave<COtherDpModle>("COtherDpModle", QStringLiteral("5"), QStringLiteral("PROFIRUST_MOCK"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->getModuleFileName(), QStringLiteral("PROFIRUST_MOCK.GSD"));
+    ASSERT_TRUE(m->gsdData());
+    // Fail_Safe=1 is defined, DPV1_Slave is not; no freeze or sync support.
+    EXPECT_TRUE(m->failSafeFlag());
+    EXPECT_FALSE(m->dpv1Flag());
+    ASSERT_EQ(m->userParamLength(), 10u);
+    EXPECT_EQ(m->userParamData()[0], 0x40);
+    EXPECT_EQ(m->groupIdent(), 4);
+    EXPECT_EQ(m->stationStatus(), 0x88);
+    ASSERT_TRUE(m->getStDiagnose(m->getModuleName()));
+
+    QTabWidget* tabs = open(m);
+    saveScreenshot(tabs, QStringLiteral("dp_other_maker_public_gsd"));
+    QStandardItemModel* table = m->userParamModel();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->index(0, 0).data().toString(), QStringLiteral("Peripheral Setting"));
+    EXPECT_EQ(table->index(0, 1).data().toString(), QStringLiteral("FALSE"));
+    EXPECT_EQ(table->index(1, 1).data().toString(), QStringLiteral("Value 1"));
+    EXPECT_EQ(table->index(1, 2).data().toString(), QStringLiteral("BitArea(1-2) 0 0-3"));
+    // Both parameters share byte 5: bit 0 and bits 1-2.
+    chooseUserParamText(m, 1, QStringLiteral("Value 3"));
+    EXPECT_EQ(m->userParamData()[5], 0x04);
+    chooseUserParamText(m, 0, QStringLiteral("TRUE"));
+    EXPECT_EQ(m->userParamData()[5], 0x05);
+    EXPECT_EQ(table->index(1, 1).data().toString(), QStringLiteral("Value 3"));
+
+    // Its module with three parameter bytes: 1 byte and 16 words each way.
+    add(m, QStringLiteral("FROBNICATOR PRM Module"));
+    ASSERT_EQ(m->subModules().size(), 1);
+    const QDPModule* sub = m->subModules().first();
+    EXPECT_EQ(sub->m_usInputLength, 33);
+    EXPECT_EQ(sub->m_usOutputLength, 33);
+    ASSERT_EQ(sub->userParamLength(), 3);
+
+    // The slave parameter set: ident 0x1337, the module's ten bytes and the
+    // slot's three, the slot's identifier bytes.
+    const QByteArray record = normalRecord(m);
+    ASSERT_GT(record.size(), 53 + 54);
+    const QByteArray data = record.mid(53);
+    BE head;
+    head.u32(0).u32(0x1337).u8(5).u16(16 + 9 + 13 + 2 + 2 + 2);
+    EXPECT_EQ(hex(data.left(11)), hex(head.b));
+    EXPECT_EQ(quint8(data.at(13)), 244);  // Max_Diag_Data_Len
+    BE prm;
+    prm.u16(9 + 13).u8(0x88).u8(1).u8(100).u8(22).u16(0x1337).u8(4);
+    EXPECT_EQ(hex(data.mid(25, 9)), hex(prm.b));
+    QByteArray user(reinterpret_cast<const char*>(m->userParamData()), 10);
+    user.append(reinterpret_cast<const char*>(sub->userParamData()), 3);
+    EXPECT_EQ(hex(data.mid(34, 13)), hex(user));
+    EXPECT_EQ(quint8(data.at(44)), 0x05);  // the slot's constant byte
+    BE cfg;
+    cfg.u16(4).u8(0x30).u8(0xFF).u16(2);
+    EXPECT_EQ(hex(data.mid(47, 6)), hex(cfg.b));
 }
 
 TEST_F(DPSubModules, ThePropertyDialog)
