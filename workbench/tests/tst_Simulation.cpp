@@ -207,6 +207,38 @@ TEST(Simulation, HeldPortIsPassedOver)
     EXPECT_EQ(online()->SimProcess, nullptr);
 }
 
+// Another program takes the port between the search and the simulator's
+// bind (two workbenches started in the same second): the simulator says it
+// cannot listen, and the command starts it again on the next free port
+// instead of downloading to whatever holds the first one.
+TEST(Simulation, APortTakenBeforeTheSimulatorBindsItIsLeftForTheNext)
+{
+    OnlineBench b;
+    b.installSimulator();
+    b.openStProject(QStringLiteral("Raced"), kCounter);
+    QTcpServer thief;
+    int stolen = 0;
+    vp::online::setPortProbe([&](quint16 port) {
+        if (stolen == 0 && thief.listen(QHostAddress::LocalHost, port)) {
+            stolen = port;  // free when asked, taken right after
+            return true;
+        }
+        return portFree(port);
+    });
+    b.trigger(50400);
+    vp::online::setPortProbe({});
+    ASSERT_NE(stolen, 0);
+    ASSERT_NE(online()->SimProcess, nullptr);
+    const int port = online()->SimProcess->arguments().value(0).toInt();
+    EXPECT_NE(port, stolen);
+    EXPECT_EQ(OnlineBench::station()->SimulationPort(), port);
+    EXPECT_EQ(online()->GetOnlineState(), 2) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    QApplication::processEvents();
+    EXPECT_FALSE(thief.hasPendingConnections()) << "nothing was sent to the port's holder";
+    b.trigger(50400);
+    EXPECT_EQ(online()->SimProcess, nullptr);
+}
+
 TEST(Simulation, KilledSimulatorEndsTheSessionWithATimeOut)
 {
     OnlineBench b;

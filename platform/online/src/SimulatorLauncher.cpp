@@ -16,9 +16,19 @@ namespace vp::online {
 
 namespace {
 
-// Written by the simulator once its runtime is up and its server listens.
+// Written by the simulator once its runtime is up, whether or not its
+// server could bind its port; a failed bind is written before it.
 constexpr char kRuntimeUp[] = "Runtime system init done";
 constexpr char kServerFailed[] = "TCP/IP SERVER ERROR";
+
+ServerStart heardOf(const QByteArray& text)
+{
+    if (text.contains(kServerFailed))
+        return ServerStart::PortTaken;
+    if (text.contains(kRuntimeUp))
+        return ServerStart::Up;
+    return ServerStart::Silent;
+}
 constexpr int kPortAttempts = 5;
 
 std::function<bool(quint16)>& portProbe()
@@ -54,6 +64,23 @@ int simulationPortAt(quint32 seconds)
             return port;
     }
     return 0;
+}
+
+ServerStart awaitSimulatorServer(QProcess& process, const std::function<QByteArray()>& output, int waitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const ServerStart heard = heardOf(output());
+        if (heard != ServerStart::Silent)
+            return heard;
+        const qint64 left = waitMs - clock.elapsed();
+        if (left <= 0 || process.state() == QProcess::NotRunning)
+            return heardOf(output());
+        // Returns when the simulator wrote something (the reader of its
+        // output has taken it) or it ended.
+        process.waitForReadyRead(int(qMin<qint64>(left, 200)));
+    }
 }
 
 void startSimulator(QProcess& process, const QString& program, int port)
@@ -132,10 +159,10 @@ PrivateSimulator::Outcome PrivateSimulator::runOnPort(const QString& copy, int w
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < waitMs && isRunning()) {
-        const QByteArray text = log();
-        if (text.contains(kRuntimeUp))
+        const ServerStart heard = heardOf(log());
+        if (heard == ServerStart::Up)
             return Outcome::Up;
-        if (text.contains(kServerFailed)) {
+        if (heard == ServerStart::PortTaken) {
             stop();
             return Outcome::PortTaken;
         }

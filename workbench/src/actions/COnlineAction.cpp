@@ -200,6 +200,9 @@ quint32 simulationSeconds()
 // The simulator's output is read and its last part kept, so that a chatty
 // simulator never stalls on a full pipe.
 constexpr int kSimulatorLogLimit = 16 * 1024;
+// Starts of the simulator when other programs take its port before it binds
+// it.
+constexpr int kSimulatorStarts = 5;
 
 }  // namespace
 
@@ -493,31 +496,37 @@ void COnlineAction::doSimulation()
     // The download goes to whatever listens on the port: with none of the
     // range free there is no simulator to start.
     const int port = SimulationPortAt(simulationSeconds());
-    if (port == 0) {
+    const auto noFreePort = [online] {
         online->SetSimulationTarget(false);
         CGlobalFunc::OutputClearAll(vp::OutputWindow::General);
         reportGeneral(QStringLiteral("端口%1-%2均被占用，无法启动仿真模拟器！")
                           .arg(vp::online::kFirstSimulationPort)
                           .arg(vp::online::kFirstSimulationPort + vp::online::kSimulationPortCount - 1));
+    };
+    if (port == 0) {
+        noFreePort();
         return;
     }
-    auto* process = new QProcess;
-    online->SimProcess = process;
-    connect(process, SIGNAL(stateChanged(QProcess::ProcessState)), this, SLOT(showState(QProcess::ProcessState)));
-    connect(process, SIGNAL(finished(int, QProcess::ExitStatus)), this,
-            SLOT(showFinished(int, QProcess::ExitStatus)));
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] {
-        QByteArray log = process->property("simulatorLog").toByteArray() + process->readAllStandardOutput();
-        if (log.size() > kSimulatorLogLimit)
-            log = log.right(kSimulatorLogLimit);
-        process->setProperty("simulatorLog", log);
-    });
-
-    station->SimulationPort() = port;
-    qDebug() << "port:   " << port;
     const QString program = vp::paths::simulatorProgram();
-    vp::online::startSimulator(*process, program, port);
+    QProcess* process = nullptr;
+    const auto start = [&](int on) {
+        process = new QProcess;
+        online->SimProcess = process;
+        connect(process, SIGNAL(stateChanged(QProcess::ProcessState)), this, SLOT(showState(QProcess::ProcessState)));
+        connect(process, SIGNAL(finished(int, QProcess::ExitStatus)), this,
+                SLOT(showFinished(int, QProcess::ExitStatus)));
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] {
+            QByteArray log = process->property("simulatorLog").toByteArray() + process->readAllStandardOutput();
+            if (log.size() > kSimulatorLogLimit)
+                log = log.right(kSimulatorLogLimit);
+            process->setProperty("simulatorLog", log);
+        });
+        station->SimulationPort() = on;
+        qDebug() << "port:   " << on;
+        vp::online::startSimulator(*process, program, on);
+    };
+    start(port);
 
     auto* cpl = qobject_cast<CCplContainer*>(station->GetBaseCplContainer());
     const bool compiled =
@@ -531,23 +540,64 @@ void COnlineAction::doSimulation()
     if (w && w->GetProMgrDockWin())
         w->GetProMgrDockWin()->RefreshTreeItems();
 
-    if (!process->waitForStarted(30000)) {
+    // Whether the process started; when not, it says so (the process object
+    // stays in the slot until the next start or stop).
+    const auto started30s = [&] {
+        if (process->waitForStarted(30000))
+            return true;
         CGlobalFunc::OutputClearAll(vp::OutputWindow::General);
         reportGeneral(QStringLiteral("仿真模拟器打开失败，请确认软件是否正常安装！"));
         reportGeneral(QStringLiteral("错误信息：") + process->errorString());
         online->SetSimulationTarget(false);
+        return false;
+    };
+    if (!started30s())
         return;
-    }
     if (w)
         w->RefreshCrossReference();
 
+    // What the simulator wrote so far, taken from its output now (the
+    // connection loop runs no events).
+    const auto output = [&process] {
+        QByteArray log = process->property("simulatorLog").toByteArray() + process->readAllStandardOutput();
+        if (log.size() > kSimulatorLogLimit)
+            log = log.right(kSimulatorLogLimit);
+        process->setProperty("simulatorLog", log);
+        return log;
+    };
+    int starts = 1;
     QElapsedTimer started;
     started.start();
     bool connected = false;
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (started.elapsed() > 5000)
             break;
-        QThread::msleep(500);
+        // The pause before each attempt, reading what the simulator writes.
+        // Another program (a simulator another workbench started in the same
+        // second) may take the port between the search and this simulator's
+        // bind: this one then says so, and starts again on the next free
+        // port, so that nothing is sent to whatever holds the first one.
+        QElapsedTimer pause;
+        pause.start();
+        const auto heard = vp::online::awaitSimulatorServer(*process, output, 500);
+        if (pause.elapsed() < 500)
+            QThread::msleep(quint32(500 - pause.elapsed()));
+        if (starts < kSimulatorStarts && heard == vp::online::ServerStart::PortTaken) {
+            const int taken = station->SimulationPort();
+            StopSimulatorProcess();
+            const int next = SimulationPortAt(quint32(taken - vp::online::kFirstSimulationPort + 1));
+            if (next == 0) {
+                noFreePort();
+                return;
+            }
+            start(next);
+            ++starts;
+            if (!started30s())
+                return;
+            started.restart();
+            attempt = -1;
+            continue;
+        }
         online->SetSimulatorConnecting(true);
         if (online->ConnectSimulator(500)) {
             connected = true;

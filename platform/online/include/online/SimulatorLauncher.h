@@ -34,6 +34,16 @@ void setPortProbe(std::function<bool(quint16 port)> probe);
 // the folder is made first.
 void startSimulator(QProcess& process, const QString& program, int port);
 
+// What a started simulator says of its server: it is up (listening on its
+// port), another program holds its port (the simulator's runtime comes up
+// all the same, but nothing of it listens), or neither before waitMs passed
+// or the process ended.
+enum class ServerStart { Up, PortTaken, Silent };
+
+// Reads output() (the simulator's console output so far) as it grows, until
+// it tells one of the above.
+ServerStart awaitSimulatorServer(QProcess& process, const std::function<QByteArray()>& output, int waitMs);
+
 // A simulator of its own: a copy of the program in a fresh temporary
 // folder, on a free port picked at random (another one when its server
 // cannot bind it), its console output in console.log of the folder.
