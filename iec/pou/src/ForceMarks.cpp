@@ -43,7 +43,7 @@ qint8 markType(bool bit)
 
 tagXcgTreeNode* regionOffset()
 {
-    return constant(vt::UInt32, quint64(CGlobalFunc::GetDataAreaTotalSize()));
+    return constant(vt::UInt32, quint64(quint32(CIECPOU::GetForceMarkRegionOffset())));
 }
 
 bool isInOutOf(const CPOU* pou, const QString& upperName)

@@ -379,14 +379,23 @@ bool CIECPOU::__ReplaceString(const QString& find, const QString& replace, bool 
         count = 1;
         return true;
     }
-    const QString key = matchCase ? find : find.toUpper();
-    QString copy = matchCase ? text : text.toUpper();
+    // Each character is upper-cased on its own: QString::toUpper writes some
+    // letters as two (ß as SS), which would move every place found behind
+    // them away from the same place in the text.
+    auto upper = [matchCase](QString t) {
+        if (!matchCase)
+            for (QChar& c : t)
+                c = c.toUpper();
+        return t;
+    };
+    const QString key = upper(find);
+    QString copy = upper(text);
     int at = copy.indexOf(key, 0, Qt::CaseSensitive);
     while (at >= 0) {
         text.remove(at, find.size());
         if (!replace.isEmpty())
             text.insert(at, replace);
-        copy = matchCase ? text : text.toUpper();
+        copy = upper(text);
         ++count;
         at = copy.indexOf(key, at + replace.size(), Qt::CaseSensitive);
     }

@@ -135,6 +135,8 @@ TEST(ReplaceString, Steps)
         {"aa", "a", false, false, "aaaa", true, "aa", 2},
         {"abc", "Y", true, false, "ABC", true, "Y", 1},
         {"", "Y", false, false, "ABC", false, "ABC", 0},
+        // A letter whose capital is longer (ß, ﬁ) does not move the places found.
+        {"b", "X", false, false, "aßb-ﬁb", true, "aßX-ﬁX", 2},
     };
     for (const Case& c : cases) {
         QString text = QString::fromUtf8(c.text);

@@ -375,3 +375,16 @@ TEST_F(StCompile, GraphicalAccessOfElementTexts)
     CIECPOU::GetFBInstanceSubVar(holder, none, &link, QStringLiteral("OUT"));
     EXPECT_EQ(none, nullptr);
 }
+
+TEST_F(StCompile, StructureCopyMemberByMember)
+{
+    // A BIT member lies at a bit offset in both structures: source and
+    // target are bit addresses, never a byte address plus a bit count.
+    EXPECT_EQ(body("pt := pt2;"),
+              QStringLiteral("Assign/2(AddrAdd/7(GlobalAddr/7 @MAIN.PT Const/6 0) MemRead/2(AddrAdd/7(GlobalAddr/7 @MAIN.PT2 Const/6 0)))\n"
+                             "Assign/2(AddrAdd/7(GlobalAddr/7 @MAIN.PT Const/6 2) MemRead/2(AddrAdd/7(GlobalAddr/7 @MAIN.PT2 Const/6 2)))\n"
+                             "Assign/9(BitAddr/7(GlobalAddr/7 @MAIN.PT Const/6 32) MemRead/9(BitAddr/7(GlobalAddr/7 @MAIN.PT2 Const/6 32)))\n"
+                             "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @MAIN.PT Const/6 5) ArgCell/7(AddrAdd/7(GlobalAddr/7 @MAIN.PT2 "
+                             "Const/6 5) ArgCell/3(Const/3 12 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+                             "Return/0"));
+}
