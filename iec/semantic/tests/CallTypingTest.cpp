@@ -124,6 +124,12 @@ TEST_F(Calls, ConversionsAndMathOnBothTargets)
         EXPECT_EQ(records(), (std::vector<Record>{{2502, kType + "类型'DINT'转换为类型'REAL'，精度可能丢失！", 7, true}}));
         EXPECT_TRUE(call("INT_TO_STRING", {i}, r));
         EXPECT_EQ(r.typeName, QStringLiteral("STRING(80)"));
+        // TRUNC takes a REAL and gives a DINT.
+        EXPECT_TRUE(call("TRUNC", {variableItem(BT_REAL, "r")}, r));
+        EXPECT_EQ(r.typeCode, BT_DINT);
+        EXPECT_EQ(records(), std::vector<Record>{});
+        EXPECT_FALSE(call("TRUNC", {variableItem(BT_TIME, "t")}, r));
+        EXPECT_EQ(records(), (std::vector<Record>{{2502, kType + "不能将'TIME'类型转换为'REAL'类型", 7}}));
         EXPECT_TRUE(call("SQRT", {i}, r));
         EXPECT_EQ(r.typeCode, BT_LREAL);
         EXPECT_TRUE(call("LREAL_TO_REAL", {variableItem(BT_LREAL, "lr")}, r));
