@@ -236,6 +236,10 @@ TEST_F(Calls, TypeOfAStandardCallsNode)
     EXPECT_EQ(access->iecType("sqrt", ints.get()), DT_LREAL);
     EXPECT_EQ(access->iecType("INT_TO_REAL", ints.get()), DT_REAL);
     EXPECT_EQ(access->iecType("abs", listOf({DT_DINT}).get()), DT_DINT);
+    // VAL of a pointer gives the type it points to.
+    auto pointer = listOf({DT_POINTER});
+    static_cast<CExpression*>(pointer->m_pItems->first())->m_typeText = QStringLiteral("POINTER TO INT");
+    EXPECT_EQ(access->iecType("VAL", pointer.get()), DT_INT);
     // The selector takes part in the ranking.
     EXPECT_EQ(access->iecType("MUX", listOf({DT_DINT, DT_INT, DT_INT}).get()), DT_DINT);
     EXPECT_EQ(access->iecType("MAX", listOf({DT_UDINT, DT_TIME}).get()), DT_UDINT);
