@@ -300,7 +300,7 @@ tagXcgTreeNode* CIEC2STPOU::GetLeftValueByExpression(CExpression* e, int& xcgTyp
         return nullptr;
     }
     if (auto* literal = qobject_cast<CExpressionInnerData*>(e))
-        return CreateXCGDataNode(literal->m_iecType, literal->m_dataText);
+        return literal->CreateDataNode(this);
     return nullptr;
 }
 

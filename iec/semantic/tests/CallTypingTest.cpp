@@ -124,6 +124,12 @@ TEST_F(Calls, ConversionsAndMathOnBothTargets)
         EXPECT_EQ(records(), (std::vector<Record>{{2502, kType + "类型'DINT'转换为类型'REAL'，精度可能丢失！", 7, true}}));
         EXPECT_TRUE(call("INT_TO_STRING", {i}, r));
         EXPECT_EQ(r.typeName, QStringLiteral("STRING(80)"));
+        // TRUNC takes a REAL and gives a DINT.
+        EXPECT_TRUE(call("TRUNC", {variableItem(BT_REAL, "r")}, r));
+        EXPECT_EQ(r.typeCode, BT_DINT);
+        EXPECT_EQ(records(), std::vector<Record>{});
+        EXPECT_FALSE(call("TRUNC", {variableItem(BT_TIME, "t")}, r));
+        EXPECT_EQ(records(), (std::vector<Record>{{2502, kType + "不能将'TIME'类型转换为'REAL'类型", 7}}));
         EXPECT_TRUE(call("SQRT", {i}, r));
         EXPECT_EQ(r.typeCode, BT_LREAL);
         EXPECT_TRUE(call("LREAL_TO_REAL", {variableItem(BT_LREAL, "lr")}, r));
@@ -230,6 +236,10 @@ TEST_F(Calls, TypeOfAStandardCallsNode)
     EXPECT_EQ(access->iecType("sqrt", ints.get()), DT_LREAL);
     EXPECT_EQ(access->iecType("INT_TO_REAL", ints.get()), DT_REAL);
     EXPECT_EQ(access->iecType("abs", listOf({DT_DINT}).get()), DT_DINT);
+    // VAL of a pointer gives the type it points to.
+    auto pointer = listOf({DT_POINTER});
+    static_cast<CExpression*>(pointer->m_pItems->first())->m_typeText = QStringLiteral("POINTER TO INT");
+    EXPECT_EQ(access->iecType("VAL", pointer.get()), DT_INT);
     // The selector takes part in the ranking.
     EXPECT_EQ(access->iecType("MUX", listOf({DT_DINT, DT_INT, DT_INT}).get()), DT_DINT);
     EXPECT_EQ(access->iecType("MAX", listOf({DT_UDINT, DT_TIME}).get()), DT_UDINT);

@@ -188,6 +188,27 @@ TEST_F(CrossRefs, ArgumentsByTheirPinsAndAddresses)
     EXPECT_EQ(global->at(0)->GetPosition()->GetPOUName(), QStringLiteral("Main"));
 }
 
+TEST_F(CrossRefs, StringConstantsOnlyOutsideCallArguments)
+{
+    // A text of the string-constant group is no variable the user wrote when
+    // it is passed to a call, but it is one anywhere else.
+    project->group(QStringLiteral("GV_STRING_CONST"), QStringLiteral("VAR_GLOBAL sc1 : STRING(10); END_VAR"));
+    ASSERT_TRUE(project->ok());
+    tagSemanticItem item;
+    CParameterList list;
+    list.m_pItems->append(variableNode(QStringLiteral("sc1"), item, 3));
+    list.m_pItems->append(variableNode(QStringLiteral("g"), item, 3));
+    access->addArguments(QStringLiteral("FunS"), &list, 3);
+    std::unique_ptr<CExpression> s(variableNode(QStringLiteral("sc1"), item, 4));
+    access->addToCrossTable(s.get(), item, vp::ReferRead);
+    const std::vector<Cross> got = recorded();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].name, QStringLiteral("G"));
+    EXPECT_EQ(got[0].row, 3);
+    EXPECT_EQ(got[1].name, QStringLiteral("SC1"));
+    EXPECT_EQ(got[1].row, 4);
+}
+
 TEST_F(CrossRefs, NothingInAnSFCPou)
 {
     useTheAnalyserOf(QStringLiteral("SEQ"));

@@ -340,6 +340,32 @@ TEST_F(StCompile, BreakpointChecksInADebugCompile)
     EXPECT_EQ(station->SourceBPs().Count(), 1);
 }
 
+TEST_F(StCompile, BreakpointChecksOfElsifBranches)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    station->SetIsDebugMode(true);
+    // The IF's own line holds the IF's breakpoint, so the first branch gets
+    // no second one; the ELSIF's line gets a record of its own (type 1) and
+    // its branch the check in front of it, as does every later branch.
+    const QString tree = body("IF b THEN\n  x := 1;\nELSIF x > 2 THEN\n  x := 2;\nELSIF x > 3 THEN\n  x := 3;\nEND_IF");
+    const CBreakPoint* own = station->SourceBPs().Lookup(QStringLiteral("Main"), 1);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetBPType(), 3);
+    for (const quint16 line : {3, 5}) {
+        const CBreakPoint* branch = station->SourceBPs().Lookup(QStringLiteral("Main"), line);
+        ASSERT_NE(branch, nullptr) << line;
+        EXPECT_EQ(branch->GetBPType(), 1) << line;
+        EXPECT_TRUE(branch->GetBPEnable());
+    }
+    EXPECT_EQ(station->SourceBPs().Count(), 6);
+    // The IF's check, one per assignment, one in front of each ELSIF.
+    EXPECT_EQ(occurrences(tree, "@IsActiveBreakPoint"), 6) << tree.toStdString();
+    // An ELSIF branch begins with its check: the IF over the test call.
+    EXPECT_TRUE(tree.contains(QStringLiteral("else\n  If/0(ConvFrom1/8(Call/1(ArgCell/5(Const/5 0 ArgCell/5(Const/5 3 "
+                                             "ArgCell/0)) GlobalAddr/7 @IsActiveBreakPoint)))")))
+        << tree.toStdString();
+}
+
 TEST_F(StCompile, BreakpointChecksOnlyInADebugCompileOfAProjectSTPou)
 {
     CStation* station = CAppGlobalFunc::GetStation();
