@@ -397,6 +397,10 @@ TEST_F(ActionCommandTest, TimeOverviewReturnsOnlyChangedRowsTrimmedAndIsUndoable
         table->setCurrentCell(3, 0);
         EXPECT_FALSE(vp::test::saveScreenshot(dialog, QStringLiteral("sfc_dialog_time_overview_long_name")).isEmpty());
         d->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        // OK itself leaves only the row that differs (S2, typed back, and the
+        // rows merely visited are gone), with the step's own maximum time.
+        EXPECT_EQ(*dialog->GetMinTimeList(), QStringList{QStringLiteral("T#2s")});
+        EXPECT_EQ(*dialog->GetMaxTimeList(), QStringList{QStringLiteral("T#9s")});
         return QDialog::Accepted;
     });
     seq->OnExtrasTimeOverview();
@@ -418,6 +422,8 @@ TEST_F(ActionCommandTest, TimeOverviewReturnsOnlyChangedRowsTrimmedAndIsUndoable
         auto* dialog = qobject_cast<TimeOverview*>(d);
         dialog->table()->setCurrentCell(1, 0);
         d->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        EXPECT_TRUE(dialog->GetMinTimeList()->isEmpty());
+        EXPECT_TRUE(dialog->GetMaxTimeList()->isEmpty());
         return QDialog::Accepted;
     });
     seq->OnExtrasTimeOverview();

@@ -251,6 +251,29 @@ TEST(SfcCodeGen, MinimumTimeJoinsTheFiringCondition)
         << dump.toStdString();
 }
 
+// A parallel branch that is a lone jump is no step to wait for: it adds
+// TRUE to the convergence's condition and nothing to leave.
+TEST(SfcCodeGen, ALoneJumpBranchAddsTrueToTheConvergence)
+{
+    SfcProject p("PROGRAM SEQ VAR A : BOOL; END_VAR");
+    Chart c(p.pou());
+    CSFCTransition* out = c.trans(q("A"));
+    c.root({c.initStep(q("InitStep")), c.trans(q("TRUE")),
+            c.diverge(SFCBlockKind::Parallel, {c.lone(c.step(q("S3"))), c.lone(c.jump(q("InitStep")))}), out,
+            c.jump(q("InitStep"))});
+    const QString dump = compiledDump(p);
+    const QString s3 = q("MemRead/8(AddrAdd/7(GlobalAddr/7 @SEQ.S3 Const/3 0))");
+    const QString value = q("SymbolValue/8 @SEQ.VP_SEQ_VP_%1").arg(out->GetID());
+    EXPECT_EQ(statementAt(dump, q("If/0(LogicAnd/8(LogicAnd/8(%1").arg(s3)),
+              q("If/0(LogicAnd/8(LogicAnd/8(%1 Const/8 1) %2))\n"
+                "  Assign/8(AddrAdd/7(GlobalAddr/7 @SEQ.S3 Const/3 1) Const/8 0)\n"
+                "  Assign/6(AddrAdd/7(GlobalAddr/7 @SEQ.S3 Const/3 4) Const/6 0)\n"
+                "  Assign/8(AddrAdd/7(GlobalAddr/7 @SEQ.INITSTEP Const/3 1) Const/8 1)\n"
+                "  Assign/6(AddrAdd/7(GlobalAddr/7 @SEQ.INITSTEP Const/3 8) SymbolValue/6 @SEQ.VP__TIME)")
+                  .arg(s3, value))
+        << dump.toStdString();
+}
+
 // A parallel divergence activates its branches' first steps in branch
 // order; its convergence tests and leaves the last steps in branch order.
 // An alternative divergence first takes the values of every branch's first

@@ -231,6 +231,27 @@ TEST_F(Geometry, TheInitialChartLaidOut)
     EXPECT_EQ(pou->GetSFCFlow()->scene(), nullptr);
 }
 
+// The initial step has no entry box, whatever its flag says; its exit box
+// sits in the bottom-right corner of the inner frame, not of the step box.
+TEST_F(Geometry, TheInitialStepsCornerBoxes)
+{
+    ASSERT_TRUE(pou->UpdatePOU());
+    auto* init = qobject_cast<CSFCStep*>(pou->GetElementMap().value(1));
+    ASSERT_NE(init, nullptr);
+    const QImage plain = sfctest::render(pou, QRect(0, 0, 200, 240));
+    init->SetEntryAction(true);
+    init->SetExitAction(true);
+    const QImage flagged = sfctest::render(pou, QRect(0, 0, 200, 240));
+    EXPECT_FALSE(vp::test::saveImage(flagged, QStringLiteral("sfc_initial_step_corner_boxes")).isEmpty());
+    // Inner frame (23, 23, 94, 34); a step's entry box would start at (20, 47).
+    for (const QImage* image : {&plain, &flagged})
+        EXPECT_FALSE(black(*image, 26, 47)) << "no entry box";
+    EXPECT_EQ(init->GetExitRect(), QRectF(104, 44, 13, 13));
+    EXPECT_FALSE(black(plain, 110, 44));
+    EXPECT_TRUE(black(flagged, 110, 44)) << "the exit box's top edge";
+    EXPECT_FALSE(black(flagged, 110, 43));
+}
+
 TEST_F(Geometry, BranchesStandSideBySide)
 {
     Chart c(tank);

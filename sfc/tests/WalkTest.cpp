@@ -249,6 +249,19 @@ TEST_F(Walks, RubberBand)
     EXPECT_EQ(sel->GetParentBlock(), par);
     EXPECT_EQ(sel->GetCount(), 3);
 
+    // From one branch into the next: the branch block itself.
+    const QPointF pc = par->GetFlowList()->at(1)->GetElement()->GetRect().center();
+    root->SelectInRect(int(pa.x()), int(pa.y()), int(pc.x()), int(pc.y()), sel);
+    EXPECT_FALSE(sel->IsWholeFlow());
+    EXPECT_EQ(sel->GetBlockList(), QList<CSFCLogicBlock*>{par});
+    EXPECT_EQ(sel->GetShape(), 0);
+
+    // Over every block of the root flow: still a list of its blocks.
+    const QPointF pe = root->GetBlockList()->last()->GetRect().center();
+    root->SelectInRect(int(p1.x()), int(p1.y()), int(pe.x()), int(pe.y()), sel);
+    EXPECT_FALSE(sel->IsWholeFlow());
+    EXPECT_EQ(sel->GetBlockList(), *root->GetBlockList());
+
     // A lone transition branch.
     const QPointF pl = lone->GetRect().center();
     root->SelectInRect(int(pl.x()), int(pl.y()), int(pl.x()), int(pl.y()), sel);
