@@ -66,10 +66,7 @@ VP_ROAD(run_stop)
                    QStringLiteral("running, the PLC offers 停止"));
 
     main = roads::openPou(road, QStringLiteral("Main"));
-    QTreeView* table = nullptr;
-    for (QTreeView* view : main->findChildren<QTreeView*>())
-        if (view->inherits("CVarBaseView") && view->isVisible())
-            table = view;
+    QTreeView* table = roads::variableTable(main);
     road.require(table != nullptr, QStringLiteral("Main shows its variable table"));
     QAbstractItemModel* model = table->model();
     int value = -1;

@@ -29,16 +29,6 @@ namespace {
 
 using vp::road::Road;
 
-QTreeView* variableTable(QWidget* window)
-{
-    if (!window)
-        return nullptr;
-    for (QTreeView* view : window->findChildren<QTreeView*>())
-        if (view->inherits("CVarBaseView") && view->isVisible())
-            return view;
-    return nullptr;
-}
-
 int columnTitled(QTreeView* table, const QString& title)
 {
     QAbstractItemModel* model = table->model();
@@ -72,7 +62,7 @@ using roads::waitReads;
 QWidget* goOnline(Road& road, const QString& variable)
 {
     QWidget* main = roads::openPou(road, QStringLiteral("Main"));
-    QTreeView* table = variableTable(main);
+    QTreeView* table = roads::variableTable(main);
     road.require(table != nullptr, QStringLiteral("Main shows its variable table"));
     const QModelIndex forcible = cell(table, variable, QStringLiteral("可强制"));
     road.require(forcible.isValid(), QStringLiteral("the table has a 可强制 column for %1").arg(variable));
@@ -96,7 +86,7 @@ QWidget* goOnline(Road& road, const QString& variable)
 VP_ROAD(online_tables)
 {
     QWidget* main = goOnline(road, QStringLiteral("Counter"));
-    QTreeView* table = variableTable(main);
+    QTreeView* table = roads::variableTable(main);
     road.require(table != nullptr, QStringLiteral("Main online shows its variable table"));
     const QModelIndex online = cell(table, QStringLiteral("Counter"), QStringLiteral("在线值"));
     road.require(online.isValid(), QStringLiteral("the table has an 在线值 column for Counter"));
@@ -299,7 +289,7 @@ VP_ROAD(online_ld_opened)
                    QStringLiteral("F5: the program runs"));
 
     QWidget* lamp = roads::openPou(road, QStringLiteral("LampCtl"));
-    QTreeView* table = variableTable(lamp);
+    QTreeView* table = roads::variableTable(lamp);
     road.require(table != nullptr, QStringLiteral("LampCtl shows its variable table"));
     const QModelIndex online = cell(table, QStringLiteral("Lamp"), QStringLiteral("在线值"));
     road.require(online.isValid(), QStringLiteral("LampCtl's table has an 在线值 cell for Lamp"));

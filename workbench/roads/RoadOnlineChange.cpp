@@ -112,15 +112,6 @@ private:
     QPointer<QWidget> m_widget;
 };
 
-QTreeView* shownVariableTable(QWidget* window)
-{
-    if (window)
-        for (QTreeView* view : window->findChildren<QTreeView*>())
-            if (view->inherits("CVarBaseView") && view->isVisible())
-                return view;
-    return nullptr;
-}
-
 QModelIndex variableCell(QTreeView* table, const QString& variable, const QString& title)
 {
     QAbstractItemModel* model = table ? table->model() : nullptr;
@@ -140,7 +131,7 @@ qint64 onlineNumber(QWidget* main, const QString& variable)
 {
     bool ok = false;
     const qint64 value =
-        variableCell(shownVariableTable(main), variable, QStringLiteral("在线值")).data().toString().toLongLong(&ok);
+        variableCell(roads::variableTable(main), variable, QStringLiteral("在线值")).data().toString().toLongLong(&ok);
     return ok ? value : LLONG_MIN;
 }
 
@@ -293,7 +284,7 @@ VP_ROAD(online_change)
 
     // Counter becomes a DINT: it cannot keep its place, so only a full
     // download is offered, with the reason.
-    QTreeView* table = shownVariableTable(main);
+    QTreeView* table = roads::variableTable(main);
     road.require(table != nullptr, QStringLiteral("Main shows its variable table"));
     const QModelIndex type = variableCell(table, QStringLiteral("Counter"), QStringLiteral("类型"));
     road.require(type.isValid(), QStringLiteral("Main's table has a 类型 cell for Counter"));

@@ -263,16 +263,7 @@ VP_ROAD(sample_edit)
     CLDContact* contact = contacts.first();
     const QString operand = contact->GetText() == QLatin1String("Lamp") ? QStringLiteral("Run") : QStringLiteral("Lamp");
     road.click(ld->viewport(), ld->mapFromScene(contact->GetTextRect().center()));
-    QTextEdit* label = nullptr;
-    road.waitUntil(
-        [ld, &label] {
-            label = qobject_cast<QTextEdit*>(QApplication::focusWidget());
-            return label && ld->isAncestorOf(label) && label->isVisible();
-        },
-        QStringLiteral("the contact's operand opens for editing in place"));
-    road.key(Qt::Key_A, Qt::ControlModifier);
-    road.type(operand);
-    road.key(Qt::Key_Return);
+    roads::typeInPlace(road, ld, operand, QStringLiteral("the contact's operand opens for editing in place"));
     road.check(road.waitFor([ld, operand] {
         const QList<CLDContact*> now = ldContacts(ld);
         return !now.isEmpty() && now.first()->GetText() == operand;

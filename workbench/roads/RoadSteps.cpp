@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace roads {
@@ -106,6 +108,28 @@ void newPou(Road& road, const QString& name, const QString& language)
     road.requireDialogsDone(QStringLiteral("the new POU ") + name);
     road.waitUntil([&road, project, name] { return road.treeRow({project, QStringLiteral("程序块"), name}).isValid(); },
                    QStringLiteral("the new POU %1 shows in the tree").arg(name));
+}
+
+void typeInPlace(vp::road::Road& road, QGraphicsView* chart, const QString& typed, const QString& what)
+{
+    road.waitUntil(
+        [chart] {
+            auto* editor = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+            return editor && chart->isAncestorOf(editor) && editor->isVisible();
+        },
+        what);
+    road.key(Qt::Key_A, Qt::ControlModifier);
+    road.type(typed);
+    road.key(Qt::Key_Return);
+}
+
+QTreeView* variableTable(QWidget* window)
+{
+    if (window)
+        for (QTreeView* view : window->findChildren<QTreeView*>())
+            if (view->inherits("CVarBaseView") && view->isVisible())
+                return view;
+    return nullptr;
 }
 
 QWidget* openPou(Road& road, const QString& pou)

@@ -11,6 +11,7 @@
 class CSFCElement;
 class QGraphicsView;
 class QTabWidget;
+class QTreeView;
 class QWidget;
 class QsciScintilla;
 
@@ -24,6 +25,11 @@ void addDevice(vp::road::Road& road, const QStringList& row, const QStringList& 
 // 程序块 → 新增POU: a program of the language ("梯形图LD", "结构化文本ST",
 // "连续功能图CFC", "顺序功能图SFC") with the dialog's defaults otherwise.
 void newPou(vp::road::Road& road, const QString& name, const QString& language);
+// Waits until the chart's in-place editor has the keyboard (what: the
+// check's text), types the text over the old one and commits it with Enter.
+void typeInPlace(vp::road::Road& road, QGraphicsView* chart, const QString& typed, const QString& what);
+// The variable table a work window shows (null when it shows none).
+QTreeView* variableTable(QWidget* window);
 // Opens the POU from the tree's 程序块 (double click); waits for its window.
 QWidget* openPou(vp::road::Road& road, const QString& pou);
 // Opens the page of a hardware row (double click); waits for its window and

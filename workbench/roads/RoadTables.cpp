@@ -18,16 +18,6 @@ namespace {
 
 using vp::road::Road;
 
-QTreeView* shownTable(QWidget* window)
-{
-    if (!window)
-        return nullptr;
-    for (QTreeView* view : window->findChildren<QTreeView*>())
-        if (view->inherits("CVarBaseView") && view->isVisible())
-            return view;
-    return nullptr;
-}
-
 // The cell of the variable's row under the titled column (invalid when the
 // table has no such row or column).
 QModelIndex tableCell(QTreeView* table, const QString& variable, const QString& title)
@@ -91,7 +81,7 @@ VP_ROAD(tables_online)
         const QString pou = QString::fromUtf8(row.pou);
         const QString variable = QString::fromUtf8(row.variable);
         const QString wanted = QString::fromUtf8(row.value);
-        QTreeView* table = shownTable(roads::openPou(road, pou));
+        QTreeView* table = roads::variableTable(roads::openPou(road, pou));
         road.require(table != nullptr, QStringLiteral("%1 shows its variable table").arg(pou));
         const QModelIndex cell = tableCell(table, variable, QStringLiteral("在线值"));
         road.require(cell.isValid(), QStringLiteral("%1's table has an 在线值 cell for %2").arg(pou, variable));
@@ -119,7 +109,7 @@ VP_ROAD(tables_online)
     road.waitRefresh(2);
     for (const Row& row : kRows) {
         const QString pou = QString::fromUtf8(row.pou);
-        QTreeView* table = shownTable(roads::openPou(road, pou));
+        QTreeView* table = roads::variableTable(roads::openPou(road, pou));
         const QModelIndex cell = tableCell(table, QString::fromUtf8(row.variable), QStringLiteral("在线值"));
         road.check(shownValue(table, cell).isEmpty(),
                    QStringLiteral("offline, %1's table shows no value for %2 (shows \"%3\")")

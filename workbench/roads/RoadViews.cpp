@@ -31,16 +31,6 @@ namespace {
 
 using vp::road::Road;
 
-QTreeView* variableTable(QWidget* window)
-{
-    if (!window)
-        return nullptr;
-    for (QTreeView* view : window->findChildren<QTreeView*>())
-        if (view->inherits("CVarBaseView") && view->isVisible())
-            return view;
-    return nullptr;
-}
-
 QStringList tableNames(QTreeView* table)
 {
     QStringList names;
@@ -70,16 +60,7 @@ void retype(Road& road, QGraphicsView* chart, const QRectF& element, const QRect
 {
     road.click(chart->viewport(), chart->mapFromScene(element.center()));
     road.doubleClick(chart->viewport(), chart->mapFromScene(text.center()));
-    QTextEdit* editor = nullptr;
-    road.waitUntil(
-        [chart, &editor] {
-            editor = qobject_cast<QTextEdit*>(QApplication::focusWidget());
-            return editor && chart->isAncestorOf(editor) && editor->isVisible();
-        },
-        QStringLiteral("the text opens for editing in place"));
-    road.key(Qt::Key_A, Qt::ControlModifier);
-    road.type(typed);
-    road.key(Qt::Key_Return);
+    roads::typeInPlace(road, chart, typed, QStringLiteral("the text opens for editing in place"));
 }
 
 template <typename T>
@@ -134,7 +115,7 @@ VP_ROAD(online_views)
     road.require(cfc != nullptr, QStringLiteral("Scaler shows its chart"));
     CCFCOutput* output = itemsOf<CCFCOutput>(cfc).value(0);
     road.require(output != nullptr, QStringLiteral("Scaler has an output element"));
-    QTreeView* table = variableTable(road.activeWorkWindow());
+    QTreeView* table = roads::variableTable(road.activeWorkWindow());
     road.require(table != nullptr, QStringLiteral("Scaler's window has its table"));
     answerDeclaration(road, QStringLiteral("Scaled2"), QStringLiteral("INT"));
     retype(road, cfc, output->sceneBoundingRect(), output->GetTextRect(), QStringLiteral("Scaled2"));
@@ -151,7 +132,7 @@ VP_ROAD(online_views)
         if (auto* t = qobject_cast<CSFCTransition*>(e); t && t->GetTransText() == QLatin1String("Start"))
             start = t;
     road.require(start != nullptr, QStringLiteral("SEQ has the transition Start"));
-    table = variableTable(road.activeWorkWindow());
+    table = roads::variableTable(road.activeWorkWindow());
     road.require(table != nullptr, QStringLiteral("SEQ's window has its table"));
     answerDeclaration(road, QStringLiteral("Go"), QStringLiteral("BOOL"));
     retype(road, sfc, start->sceneBoundingRect(), start->GetTextRect(), QStringLiteral("Start AND Go"));
