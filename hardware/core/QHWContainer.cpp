@@ -590,13 +590,14 @@ void QHWContainer::UpdatePhysicalComment(const QString& name, QString& comment)
 
 bool QHWContainer::checkVarName(const QString& name, QString& message)
 {
-    // An existing channel's name is answered with its message, before the
-    // identifier check (which need not know the points).
-    if (m_curPoints.contains(name.toUpper()) || m_curPoints.contains(name)) {
-        message = QStringLiteral("与已有通道名重复，请重新命名!");
+    // A name that is no free global name is refused without a message of its
+    // own; only a valid name that a channel already has gets the duplicate text.
+    if (!CCheckIdentifierName().CheckForGlobalVar(name))
         return false;
-    }
-    return CCheckIdentifierName().CheckForGlobalVar(name);
+    if (!m_curPoints.contains(name.toUpper()) && !m_curPoints.contains(name))
+        return true;
+    message = QStringLiteral("与已有通道名重复，请重新命名!");
+    return false;
 }
 
 void QHWContainer::UpdateDBRefNum(const QSet<CPhysicalPointDB*>& newSet, const QSet<CPhysicalPointDB*>& oldSet)

@@ -389,6 +389,13 @@ TEST_F(Container, PhysicalPoints)
     EXPECT_TRUE(hw->checkVarName(QStringLiteral("Pump"), message));
     EXPECT_FALSE(hw->checkVarName(QStringLiteral("level"), message));
     EXPECT_EQ(message, QStringLiteral("与已有通道名重复，请重新命名!"));
+    // A point whose name is no identifier: refused by the identifier check,
+    // which leaves the message alone.
+    hw->UpdatePhysicalVars(QStringLiteral("Level"), QStringLiteral("2Level"));
+    message.clear();
+    EXPECT_FALSE(hw->checkVarName(QStringLiteral("2level"), message));
+    EXPECT_TRUE(message.isEmpty());
+    hw->UpdatePhysicalVars(QStringLiteral("2Level"), QStringLiteral("Level"));
 
     hw->UpdateDBRefNum(QSet<CPhysicalPointDB*>{kept, fresh}, QSet<CPhysicalPointDB*>{fresh, orphan});
     EXPECT_EQ(kept->GetOnlineRefNum(), 1);
