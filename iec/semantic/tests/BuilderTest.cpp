@@ -342,6 +342,10 @@ TEST_F(StCompile, GraphicalAccessOfElementTexts)
         {"bits[3]",
          "MemRead/9(BitAddr/7(GlobalAddr/7 @MAIN.BITS Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom4/3(Const/4 3) "
          "Const/3 0))) Const/3 1)))"},
+        // Two subscripts: (2 - 1) * 4 + (3 - 1) * 1 elements of 2 bytes.
+        {"a2[2,3]",
+         "MemRead/2(AddrAdd/7(GlobalAddr/7 @MAIN.A2 Mul/3(Add/3(Add/3(Const/3 0 Mul/3(Const/3 4 Sub/3(ConvFrom4/3(Const/4 2) "
+         "Const/3 1))) Mul/3(Const/3 1 Sub/3(ConvFrom4/3(Const/4 3) Const/3 1))) Const/3 2)))"},
         {"s", "GlobalAddr/7 @MAIN.S"},
         {"'abc'", "Data/7 \"abc\""},
         {"a[1", "(null)"},

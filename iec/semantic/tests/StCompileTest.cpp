@@ -51,6 +51,12 @@ TEST_F(StCompile, StatementTrees)
          "  Assign/2(GlobalAddr/7 @MAIN.I ConvFrom3/2(Add/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) "
          "ConvFrom1/3(Const/1 -1))))\n"
          "Return/0"},
+        // Two subscripts: (i - 1) * 4 + (j - 1) * 1 elements of 2 bytes.
+        {"x := a2[i, j];",
+         "Assign/2(GlobalAddr/7 @MAIN.X MemRead/2(AddrAdd/7(GlobalAddr/7 @MAIN.A2 Mul/3(Add/3(Mul/3(Sub/3("
+         "ConvFrom2/3(SymbolValue/2 @MAIN.I) Const/3 1) Const/3 4) Mul/3(Sub/3(ConvFrom2/3(SymbolValue/2 @MAIN.J) "
+         "Const/3 1) Const/3 1)) Const/3 2))))\n"
+         "Return/0"},
         // A constant FOR that never loops keeps its first assignment only.
         {"FOR i := 1 TO 10 BY -1 DO x := i; END_FOR",
          "Assign/2(GlobalAddr/7 @MAIN.I ConvFrom8/2(Const/8 1))\nReturn/0"},
