@@ -278,8 +278,10 @@ TEST_F(VerbTest, EnableRulesFollowTheSelection)
     auto* sb = c.lone(c.trans("Tb"));
     auto* pa = c.lone(c.step("Pa"));
     auto* pb = c.lone(c.step("Pb"));
-    c.root({init, t1, s2, c.diverge(1, {c.seq({t2, c.step("S3"), c.trans("T3")}), sb}), c.step("S4"),
-            c.trans("T5"), c.diverge(2, {pa, pb}), c.trans("T6"), c.jump("Init")});
+    auto* s4 = c.step("S4");
+    auto* t5 = c.trans("T5");
+    c.root({init, t1, s2, c.diverge(1, {c.seq({t2, c.step("S3"), c.trans("T3")}), sb}), s4, t5,
+            c.diverge(2, {pa, pb}), c.trans("T6"), c.jump("Init")});
     ASSERT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
 
     select(tank, {init});
@@ -314,13 +316,45 @@ TEST_F(VerbTest, EnableRulesFollowTheSelection)
     EXPECT_FALSE(enabled(tank, 100700));
     EXPECT_TRUE(enabled(tank, 100800));
 
-    // Read-only or busy: every modifying id is off.
+    // A run of blocks from an ordinary step to a step: both parallel branches.
+    select(tank, {s2, s4});
+    ASSERT_EQ(tank->GetMultiSelected()->GetShape(), 0);
+    EXPECT_TRUE(enabled(tank, 100500));
+    EXPECT_TRUE(enabled(tank, 100600));
+    EXPECT_FALSE(enabled(tank, 19)) << "step properties need one step";
+
+    // Paste after (15) by the clipboard's shape: a transition-to-step part
+    // after a step, a step-to-transition part after a transition.
+    struct PasteRow {
+        const char* what;
+        QList<CSFCElement*> copied;
+        QList<CSFCElement*> selected;
+        bool after;
+    };
+    const QList<PasteRow> pastes{
+        {"shape 3 after a step", {t1, s2}, {s2}, true},
+        {"shape 3 after a transition", {t1, s2}, {t1}, false},
+        {"shape 2 after a transition", {s4, t5}, {t1}, true},
+        {"shape 2 after a step", {s4, t5}, {s2}, false},
+    };
+    for (const PasteRow& row : pastes) {
+        SCOPED_TRACE(row.what);
+        select(tank, row.copied);
+        ASSERT_TRUE(tank->OnEditCopy());
+        select(tank, row.selected);
+        EXPECT_EQ(enabled(tank, 15), row.after);
+    }
+    QApplication::clipboard()->clear();
+
+    // Read-only or busy: every modifying id is off; step properties stay
+    // for a single step.
     const QList<int> modifying{12, 13, 16, 17, 18, 24, 20300, 20600, 100100, 100200, 100300, 100400,
                                100500, 100600, 100700, 100800};
     select(tank, {s2});
     CAppGlobalFunc::SetOnLineIdleFlag(0);
     for (int id : modifying)
         EXPECT_FALSE(enabled(tank, id)) << id;
+    EXPECT_TRUE(enabled(tank, 19));
     CAppGlobalFunc::SetOnLineIdleFlag(1);
     tank->SetPOUReadOnlyOrRW(1);
     for (int id : modifying)
@@ -349,4 +383,43 @@ TEST_F(VerbTest, DeleteAndItsEnableRuleAgreeOnAClosedBranch)
     EXPECT_TRUE(enabled(tank, 20600));
     EXPECT_TRUE(tank->OnEditDel());
     EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+}
+
+// The lookups the verbs share: the selected action row's step and name,
+// and whether a rectangle meets a block of the root flow.
+TEST_F(VerbTest, SelectionLookupsFollowThePresses)
+{
+    Chart c(tank);
+    auto* t1 = c.trans("T1");
+    auto* s2 = c.step("S2");
+    CSFCActionBlock* row = c.action(s2, QStringLiteral("N"), QStringLiteral("Fill"));
+    c.root({c.initStep("Init"), t1, s2, c.trans("T2"), c.jump("Init")});
+    tank->UpdatePOU();
+
+    pressAside(tank, kAside);
+    EXPECT_TRUE(tank->FindActionName().isEmpty());
+    EXPECT_EQ(tank->FindElementAction(), nullptr);
+    // Online the press on the row's qualifier selects the row and opens no list.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    pressAside(tank, row->GetQualifierRect().center().toPoint());
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    ASSERT_TRUE(tank->GetSelectActionBlockFlag());
+    EXPECT_FALSE(tank->GetSelectedFlag());
+    EXPECT_FALSE(tank->GetListBoxState());
+    EXPECT_EQ(tank->FindActionName(), QStringLiteral("Fill"));
+    EXPECT_EQ(tank->FindElementAction(), s2);
+    // A press on a chart part takes the row's selection away.
+    select(tank, {t1});
+    EXPECT_FALSE(tank->GetSelectActionBlockFlag());
+    EXPECT_TRUE(tank->FindActionName().isEmpty());
+    EXPECT_EQ(tank->FindElementAction(), nullptr);
+
+    EXPECT_TRUE(tank->IsRectHasElement(QRectF(s2->GetStepRect().center(), QSizeF(2, 2))));
+    EXPECT_TRUE(tank->IsRectHasElement(t1->GetRect()));
+    EXPECT_FALSE(tank->IsRectHasElement(QRectF(QPointF(kAside), QSizeF(10, 10))));
+    // A chart without parts has no block to meet.
+    CSFCPOU* bare = sfcPou(*project, QStringLiteral("Seq"));
+    ASSERT_NE(bare, nullptr);
+    ASSERT_TRUE(bare->GetSFCFlow()->GetBlockList()->isEmpty());
+    EXPECT_FALSE(bare->IsRectHasElement(QRectF(0, 0, 1000, 1000)));
 }
