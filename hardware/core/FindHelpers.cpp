@@ -76,7 +76,8 @@ void HWReportFindHit(const CUnknown* node, const QString& text, const QString& d
 }
 
 bool HWFindDiagnosisVars(const CUnknown* node, const QString& text, char wholeWord, char caseSensitive, int viewCode,
-                         int page, QMultiMap<int, int>& hits, int& counter)
+                         int page, QMultiMap<int, int>& hits, int& counter, const HWDiagHitCollector& collect,
+                         const HWDiagRowFinder& rowOf)
 {
     CGlobalVarContainer* vars = HWDiagVarGroup(node);
     if (!vars)
@@ -84,14 +85,17 @@ bool HWFindDiagnosisVars(const CUnknown* node, const QString& text, char wholeWo
     if (text.isEmpty())
         return true;
     const QList<CBaseDB*>& list = vars->GetVarList();
-    HWCollectDiagVarHits(node, text, hits);
+    if (collect)
+        collect(text, hits);
+    else
+        HWCollectDiagVarHits(node, text, hits);
     for (int i = 0; i < list.size(); ++i) {
         const CBaseDB* var = list.at(i);
         if (!var || !(HWFindMatches(var->GetName(), text, wholeWord, caseSensitive) ||
                       HWFindMatches(var->GetAddress(), text, wholeWord, caseSensitive) ||
                       HWFindMatches(var->GetComment(), text, wholeWord, caseSensitive)))
             continue;
-        const int row = HWFindDiagVarRow(node, var->GetName());
+        const int row = rowOf ? rowOf(var->GetName()) : HWFindDiagVarRow(node, var->GetName());
         for (auto it = hits.constFind(row); it != hits.cend() && it.key() == row; ++it)
             HWReportFindHit(node, text, QStringLiteral("%1 %2").arg(node->DisplayName(), var->GetName()),
                             var->GetName(), row, it.value(), viewCode, page, counter++);

@@ -7,6 +7,8 @@
 #include <QMultiMap>
 #include <QString>
 
+#include <functional>
+
 class CGlobalVarContainer;
 class CUnknown;
 
@@ -26,11 +28,16 @@ void HWCollectDiagVarHits(const CUnknown* node, const QString& text, QMultiMap<i
 // view code of the kind of hit, the running number of the hit.
 void HWReportFindHit(const CUnknown* node, const QString& text, const QString& description, const QString& name,
                      int row, int column, int viewCode, int page, int counter);
+// The hit map of a text and the row of a variable name, as a node class
+// builds them (empty: HWCollectDiagVarHits and HWFindDiagVarRow).
+using HWDiagHitCollector = std::function<void(const QString& text, QMultiMap<int, int>& hits)>;
+using HWDiagRowFinder = std::function<int(const QString& name)>;
 // The diagnosis variables that match the options, one hit per field of
-// `hits` (HWCollectDiagVarHits); false when the station holds no group of
-// the node. counter counts on.
+// `hits`; false when the station holds no group of the node. counter
+// counts on.
 bool HWFindDiagnosisVars(const CUnknown* node, const QString& text, char wholeWord, char caseSensitive, int viewCode,
-                         int page, QMultiMap<int, int>& hits, int& counter);
+                         int page, QMultiMap<int, int>& hits, int& counter, const HWDiagHitCollector& collect = {},
+                         const HWDiagRowFinder& rowOf = {});
 
 // Channel position (from 1, in the channels' order) -> field codes of the
 // channels that contain the text in any letter case: 5 comment, 3 address,

@@ -191,8 +191,8 @@ int FillParamItemTypes(_tagCCParam* items, const tagCFG_PARAM* params, quint16 c
         quint32 length = quint32(qMax(0, HWGetSizeOfType(type)));
         if (enumValue == 8)
             kind = 2;
-        // A text's length is its own field.
-        if (kind == 2)
+        // A text's own length, when it gives one, replaces the type's size.
+        if (kind == 2 && d->String.Length != 0)
             length = d->String.Length;
         item.clearValue();
         QByteArray value(int(length) + 1, '\0');

@@ -13,9 +13,9 @@
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
-#include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
+#include <sharedinfo/CCFGInfo.h>
 
 #include <QDataStream>
 
@@ -158,10 +158,8 @@ bool CPLCChannel::CreatePhysicalPoint(PhysicalPointMap& points, int ownerId)
         point->SetTypeID(qint8(iec == 0 ? 12 : iec));
         point->SetHash(CAppGlobalFunc::ComputeHashValue(name));
         const quint16 cpu = CAppGlobalFunc::GetCPUType();
-        if (cpu == 2 || cpu == 4) {
-            const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
-            point->SetNeedForce(target && target->m_supportForce != 0);
-        }
+        if (cpu == 2 || cpu == 4)
+            point->SetNeedForce(CCFGInfo::GetSupportForce() != 0);
         points.insert(key, point);
     }
     if (CStation* station = CAppGlobalFunc::GetStation())

@@ -463,7 +463,10 @@ void CNRModule::findDiagnosisVars(const QString& text, char wholeWord, char case
                                   QMultiMap<int, int>& hits)
 {
     int counter = 0;
-    HWFindDiagnosisVars(this, text, wholeWord, caseSensitive, viewCode, kDiagnosisPageIndex, hits, counter);
+    HWFindDiagnosisVars(
+        this, text, wholeWord, caseSensitive, viewCode, kDiagnosisPageIndex, hits, counter,
+        [this](const QString& t, QMultiMap<int, int>& h) { collectDiagVarMatches(t, h); },
+        [this](const QString& name) { return findVarRow(name); });
 }
 
 void CNRModule::find(const QString& text, char wholeWord, char caseSensitive, bool all)

@@ -252,7 +252,7 @@ int CPOWERLINK_Master::CreateDownLoadData(char cplType, bool isNormalDn)
     const auto u16 = [&w, big](quint16 v) { big ? w.u16be(v) : w.u16le(v); };
     const auto u32 = [&w, big](quint32 v) { big ? w.u32be(v) : w.u32le(v); };
     u32(0);
-    w.u8(cplType == 0 ? 1 : 2);
+    w.u8(FlagToCode12(cplType != 0));
     w.u8(m_byDataOption);
     u32(quint32(14 * (inputs.size() + outputs.size()) + 8));
     u32(quint32(inputs.size()));

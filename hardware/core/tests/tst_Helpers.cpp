@@ -188,6 +188,19 @@ TEST(Helpers, FillParamItemTypes)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(items[3].Value), 5), QByteArray("hello"));
     EXPECT_EQ(items[3].Value[5], 0);
     EXPECT_EQ(items[4].ItemNo, 0);  // no definition: left as it was
+
+    // A text that gives no length of its own takes its type's size.
+    char word[] = "ab";
+    tagCFG_PARAM_SECTION unsized = section("WORD", 2);
+    unsized.String.Text = word;
+    unsized.String.Length = 0;
+    tagCFG_PARAM one = {};
+    one.SectionCount = 1;
+    one.Sections = &unsized;
+    _tagCCParam item;
+    EXPECT_EQ(FillParamItemTypes(&item, &one, 1), 0);
+    ASSERT_EQ(item.ValueLength, 2u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(item.Value), 2), QByteArray("ab"));
 }
 
 TEST(Helpers, IPv4ListAndTheWorkbenchWithoutAMainWindow)

@@ -6,6 +6,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
 #include <projdata/ProjectStream.h>
 #include <testsupport/ProjectBuilder.h>
@@ -200,5 +201,24 @@ TEST(PLCChannel, StreamItemsAndPoint)
     EXPECT_TRUE(back.CreatePhysicalPoint(points, 12));
     EXPECT_EQ(points.size(), 1);
     EXPECT_EQ(p->GetComment(), QStringLiteral("急停"));  // an existing point stays
+    qDeleteAll(points);
+    points.clear();
+
+    // On the controllers that force, the point follows the target's force
+    // support; without a target configuration, a fresh one's (forcing on).
+    const quint16 cpu = CAppGlobalFunc::GetCPUType();
+    CAppGlobalFunc::SetCPUType(2);
+    CAppGlobalFunc::SetTrgCfgInfo(nullptr);
+    EXPECT_TRUE(back.CreatePhysicalPoint(points, 12));
+    EXPECT_TRUE(points.value(QStringLiteral("M1_CH_2"))->GetNeedForce());
+    qDeleteAll(points);
+    points.clear();
+    CTrgCfgInfo target;
+    target.m_supportForce = 0;
+    CAppGlobalFunc::SetTrgCfgInfo(&target);
+    EXPECT_TRUE(back.CreatePhysicalPoint(points, 12));
+    EXPECT_FALSE(points.value(QStringLiteral("M1_CH_2"))->GetNeedForce());
+    CAppGlobalFunc::SetTrgCfgInfo(nullptr);
+    CAppGlobalFunc::SetCPUType(cpu);
     qDeleteAll(points);
 }
