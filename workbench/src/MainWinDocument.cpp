@@ -516,7 +516,11 @@ bool CEditorMainWin::SaveBeforeLeave()
     const bool isNew = CAppGlobalFunc::GetNewProjectFlag() != 0;
     if (isProject())
         return (isNew ? serializer.SaveasVpk() : serializer.SavePrj()) != 0;
-    CompileLibrary();
+    // The library is compiled before it is written, whatever it holds.
+    CStation* station = CAppGlobalFunc::GetStation();
+    CCplContainer* cpl = compileContainer(station);
+    const bool compiled = cpl && cpl->CPLProjectCompile(station, CAppGlobalFunc::GetCPUType(), true, false);
+    CAppGlobalFunc::SetCompileProjectFlag(compiled ? 1 : 0);
     return (isNew ? serializer.SaveasVlk() : serializer.SaveLib()) != 0;
 }
 

@@ -165,8 +165,16 @@ void CEditorMainWin::doShowHWWin(CUnknown* node, int subTabIndex)
             // As every window the frame opens: a window opened online takes
             // no edit.
             win->setEdited(m_editAllowed);
+            // The hardware window's sub-window belongs to the tabbed area
+            // from the start and goes with its window when closed.
+            auto* sub = new QMdiSubWindow(m_mdiArea, Qt::WindowFlags());
+            sub->setWindowIcon(GetProTreeIcon(kHardwareType, -1, false, true));
+            if (auto* bar = m_mdiArea->findChild<QTabBar*>())
+                bar->setExpanding(false);
             win->setShow(m_onlineView);
-            AddWorkWinSubWindow(name, win, GetProTreeIcon(kHardwareType, -1, false, true));
+            sub->setWidget(win);
+            sub->setAttribute(Qt::WA_DeleteOnClose, true);
+            RegisterWorkWin(name, win, sub);
             if (!m_editAllowed)
                 win->showRTValueField(true);
             connectWorkWin(this, win, false);

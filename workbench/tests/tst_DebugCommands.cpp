@@ -8,6 +8,7 @@
 #include "docks/DockWindows.h"
 
 #include <base/Bytes.h>
+#include <iectextedit/CSTPOU.h>
 #include <online/COnlineContainer.h>
 #include <online/Services.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -16,14 +17,19 @@
 #include <projdata/CPOU.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
+#include <projdata/Layout.h>
 #include <projdata/CTask.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VpCodes.h>
+#include <serialize/ProjectFile.h>
 #include <testsupport/FakeLink.h>
+#include <testsupport/ProjectBuilder.h>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <common/CBaseDockWin.h>
 
 using wbtest::OnlineBench;
@@ -164,6 +170,63 @@ TEST(DebugCommands, StopOpensThePouAndFillsTheCallStack)
     s->SetCurrentExeBP(new CBreakPoint(code, 3));
     b.win->OnBreakPointRefresh();
     EXPECT_TRUE(windows.isEmpty());
+}
+
+// A stop in a function block: its window opens with the instance the
+// controller's call stack names; leaving the stop takes the instance off.
+TEST(DebugCommands, AStopInAFunctionBlockShowsItsInstance)
+{
+    OnlineBench b;
+    // The block is declared before the program that holds an instance of it.
+    const QString file = b.path(QStringLiteral("FbHalt/FbHalt.vpk"));
+    {
+        vp::test::ProjectBuilder project;
+        project.project(QStringLiteral("FbHalt"), vp::ProjectType::Project);
+        const QList<QPair<QString, QString>> pous = {
+            {QStringLiteral("FUNCTION_BLOCK CNT\nVAR c : DINT; END_VAR"), QStringLiteral("c := c + 1;\nc := c + 2;\n")},
+            {QStringLiteral("PROGRAM MAIN\nVAR c1 : CNT; END_VAR"), QStringLiteral("c1();\n")}};
+        for (const auto& pou : pous) {
+            project.pou(pou.first, pou.second, vp::PouLang::ST);
+            if (auto* st = dynamic_cast<CSTPOU*>(project.pouNamed(pou.first.section(QLatin1Char('\n'), 0, 0)
+                                                                      .section(QLatin1Char(' '), 1, 1))))
+                st->setSTCode(pou.second);
+        }
+        project.task(QStringLiteral("Task1"), 0, 10000, {QStringLiteral("MAIN")});
+        ASSERT_TRUE(project.ok()) << project.errors().join(QLatin1Char('\n')).toStdString();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_TRUE(vp::ProjectFile::write(file, *project.station(), false).ok());
+    }
+    ASSERT_TRUE(b.win->OpenProjectFile(file));
+    CStation* s = OnlineBench::station();
+    s->SetIsDebugMode(true);
+    b.trigger(30000);
+    const quint16 block = codeOf(QStringLiteral("CNT"));
+    const quint16 program = codeOf(QStringLiteral("MAIN"));
+    ASSERT_GE(block, 4);
+    ASSERT_GE(program, 4);
+    // The instance's address as the controller reports it.
+    quint32 address = 0;
+    for (const vp::Layout::Placement& p : vp::Layout::current().placements())
+        if (p.qualifiedName == QStringLiteral("MAIN.C1"))
+            address = vp::Layout::kDataBase + p.dataOffset;
+    ASSERT_NE(address, 0u);
+    CPOU* cnt = s->POUs().Lookup(QStringLiteral("CNT"));
+    ASSERT_NE(cnt, nullptr);
+
+    QStringList windows;
+    b.factory.hook = [&windows](int type, const QString& name) { windows << QStringLiteral("%1 %2").arg(type).arg(name); };
+    s->CallStackList() = {tagCallStackRec{quint32(block) | (2u << 16), 0, 0, address},
+                          tagCallStackRec{quint32(program) | (1u << 16), 0, 0, 0}};
+    s->SetCurrentExeBP(new CBreakPoint(block, 2));
+    b.win->OnBreakPointRefresh();
+    EXPECT_EQ(windows, QStringList{QStringLiteral("20 CNT")});
+    EXPECT_EQ(cnt->GetFBInstanceName(), QStringLiteral("MAIN.C1"));
+    EXPECT_EQ(b.win->GetBreakPointArrowPou(), QStringLiteral("CNT"));
+
+    s->SetCurrentExeBP(nullptr);
+    b.win->OnBreakPointRefresh();
+    EXPECT_EQ(cnt->GetFBInstanceName(), QString());
+    EXPECT_EQ(b.win->GetBreakPointArrowPou(), QString());
 }
 
 TEST(DebugCommands, StepsSendTheirCommandsOnceAndTheRecordWithoutAStop)

@@ -225,8 +225,11 @@ TEST(BPDebugWin, NewBreakpointThroughTheDialog)
     w->Action(CBPDebugWin::New)->trigger();
     EXPECT_EQ(w->Table()->rowCount(), 1);
 
-    // The ST action of the SFC POU takes a breakpoint under "SEQ.ACT1".
+    // The ST action of the SFC POU takes a breakpoint under "SEQ.ACT1"; one
+    // the tree does not show takes none.
     EXPECT_TRUE(b.win->AddNewBreakPoint(QStringLiteral("SEQ.ACT1"), 3));
+    EXPECT_FALSE(b.win->AddNewBreakPoint(QStringLiteral("SEQ.VP_HIDDEN"), 3));
+    EXPECT_EQ(OnlineBench::station()->UserBPs().Find(QStringLiteral("SEQ.VP_HIDDEN"), 3), nullptr);
     w->RefreshBreakPointList();
     EXPECT_EQ(w->Table()->item(1, 1)->text(), QStringLiteral("SEQ.ACT1"));
 

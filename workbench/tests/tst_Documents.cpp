@@ -15,6 +15,7 @@
 #include <compile/CCplContainer.h>
 #include <iectextedit/CSTPOU.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDisplayInfo.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
@@ -214,6 +215,16 @@ TEST(Documents, OpenModifySaveSaveAsCloseAndOpenAgain)
     ASSERT_NE(f.station(), nullptr);
     EXPECT_EQ(ModelDump::firstDifference(beforeClose, f.dump()), QString());
     EXPECT_EQ(f.recentLines(), QStringList({copy, file}));
+
+    // Every open refreshes the backup, also when the project did not change.
+    f.action(10300)->trigger();
+    ASSERT_EQ(f.station(), nullptr);
+    ASSERT_TRUE(wbtest::writeFile(f.path(QStringLiteral("Mill/notes.txt")), "later"));
+    QDir().mkpath(f.path(QStringLiteral("Mill/pou")));
+    ASSERT_TRUE(wbtest::writeFile(f.path(QStringLiteral("Mill/pou/Main.txt")), "body"));
+    ASSERT_TRUE(f.win->OpenProjectFile(copy));
+    EXPECT_EQ(wbtest::readFile(f.path(QStringLiteral("Mill/bef/notes.txt"))), QByteArray("later"));
+    EXPECT_EQ(wbtest::readFile(f.path(QStringLiteral("Mill/bef/pou/Main.txt"))), QByteArray("body"));
 }
 
 TEST(Documents, LibraryOpenSaveSaveAsCloseAndOpenAgain)
@@ -242,9 +253,29 @@ TEST(Documents, LibraryOpenSaveSaveAsCloseAndOpenAgain)
     // Opening a project afterwards shows the watch again.
     ASSERT_TRUE(f.win->OpenProjectFile(f.path(QStringLiteral("Blocks2.vlk"))));
     EXPECT_EQ(ModelDump::firstDifference(beforeClose, f.dump()), QString());
+    // "否" keeps the library: no file is asked for.
+    f.ui.expectMessage(QStringLiteral("已经有库打开，是否要关闭当前库"), vp::ui::No);
+    f.action(10200)->trigger();
+    EXPECT_EQ(f.ui.pending(), 0);
+    ASSERT_NE(f.station(), nullptr);
+    EXPECT_EQ(CAppGlobalFunc::GetProjectFilePath(), f.path(QStringLiteral("Blocks2.vlk")));
+    f.ui.reset();
+
+    // "是" closes it with a question that must be answered: "是" or "否",
+    // and no close button in its title bar.
+    f.modify();
     f.ui.expectMessage(QStringLiteral("已经有库打开"), vp::ui::Yes);
+    f.ui.expectMessage(QStringLiteral("是否保存库？"), vp::ui::No);
     f.ui.expectFile(QStringLiteral("打开工程文件"), {project});
     f.action(10200)->trigger();
+    EXPECT_EQ(f.ui.pending(), 0);
+    ASSERT_EQ(f.ui.records().size(), 3);
+    const vp::ui::Prompt& question = f.ui.records().at(1).prompt;
+    EXPECT_EQ(question.buttons, vp::ui::Yes | vp::ui::No);
+    EXPECT_TRUE(question.flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(question.flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(question.flags & Qt::WindowSystemMenuHint);
+    EXPECT_EQ(CAppGlobalFunc::GetProjectFilePath(), project);
     EXPECT_FALSE(f.win->GetBottomDock(CEditorMainWin::kWatchDockTitle)->isHidden());
 }
 
@@ -704,6 +735,23 @@ TEST(Documents, AnEmptyLibraryIsWrittenWithoutCompile)
     EXPECT_NE(inodeOf(file), original);
     EXPECT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 0);
     EXPECT_TRUE(f.syntaxLines().contains(QStringLiteral("POU或数据类型不能为空，请检查！")));
+
+    // The question before leaving compiles the library before it writes it,
+    // empty or not, and the document goes.
+    // (The close empties the syntax check: its lines are read as they come.)
+    f.modify();
+    QStringList compileLines;
+    const QMetaObject::Connection seen = QObject::connect(
+        CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
+        [&compileLines](CDisplayInfo& info) { compileLines << info.getDispalyMsg(); });
+    f.ui.expectMessage(QStringLiteral("是否保存当前库?"), vp::ui::Yes);
+    EXPECT_EQ(f.win->AskSaveBeforeLeave(), 0);
+    QObject::disconnect(seen);
+    EXPECT_EQ(f.ui.pending(), 0);
+    EXPECT_EQ(f.station(), nullptr);
+    EXPECT_TRUE(compileLines.contains(QStringLiteral("------ 开始编译：Empty ------")))
+        << compileLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(compileLines.contains(QStringLiteral("POU或数据类型不能为空，请检查！")));
 }
 
 TEST(Documents, DropsOpenOneProjectOrLibraryFile)

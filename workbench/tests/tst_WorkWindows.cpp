@@ -151,6 +151,17 @@ TEST(WorkWindows, FindWorkWinIgnoresCaseWhereShowingDoesNot)
     EXPECT_EQ(f.currentName(), QStringLiteral("MAIN"));
     EXPECT_EQ(f.win->GetWorkWinList(), (QList<CWorkWin*>{main, f.win->FindRegisteredWorkWin(QStringLiteral("Ramp"))}));
 
+    // The name maps hold one window of a name: a group window under the
+    // open program's name is not made, the program's window comes forward.
+    f.win->doShowWorkWin(QStringLiteral("Ramp"), 20);
+    const int made = f.factory.calls;
+    f.win->doNewWorkWin(QStringLiteral("MAIN"), 5);
+    EXPECT_EQ(f.factory.calls, made);
+    EXPECT_EQ(f.currentName(), QStringLiteral("MAIN"));
+    EXPECT_EQ(f.win->FindWorkWin(QStringLiteral("main"), 5), nullptr);
+    EXPECT_EQ(f.win->FindWorkWin(QStringLiteral("main"), 20), main);
+    EXPECT_EQ(f.area()->subWindowList().size(), 2);
+
     // A POU the station does not hold opens nothing.
     f.win->doNewWorkWin(QStringLiteral("Ghost"), 20);
     EXPECT_EQ(f.win->FindRegisteredWorkWin(QStringLiteral("Ghost")), nullptr);

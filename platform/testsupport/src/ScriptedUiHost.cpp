@@ -164,7 +164,7 @@ int ScriptedUiHost::record(const Record& r)
 
 int ScriptedUiHost::message(const vp::ui::Prompt& p)
 {
-    Record r{Kind::Message, p.title, p.text, {}, 0, {}, true, {}};
+    Record r{Kind::Message, p.title, p.text, {}, 0, {}, true, {}, p};
     Expectation e;
     r.expected = take(Kind::Message,
                       [&p](const Expectation& x) {
@@ -178,7 +178,7 @@ int ScriptedUiHost::message(const vp::ui::Prompt& p)
 
 QStringList ScriptedUiHost::fileDialog(const vp::ui::FileRequest& f)
 {
-    Record r{Kind::File, f.caption, QDir(f.dir).filePath(f.proposedName), {}, 0, {}, true, f};
+    Record r{Kind::File, f.caption, QDir(f.dir).filePath(f.proposedName), {}, 0, {}, true, f, {}};
     Expectation e;
     r.expected = take(Kind::File,
                       [&f](const Expectation& x) { return contains(f.caption, x.match); }, e);
@@ -194,7 +194,7 @@ int ScriptedUiHost::exec(QDialog* dialog)
     if (!dialog)
         return QDialog::Rejected;
     Record r{Kind::Dialog, dialog->windowTitle(), {},
-             QString::fromLatin1(dialog->metaObject()->className()), QDialog::Rejected, {}, true, {}};
+             QString::fromLatin1(dialog->metaObject()->className()), QDialog::Rejected, {}, true, {}, {}};
     Expectation e;
     r.expected = take(Kind::Dialog,
                       [dialog](const Expectation& x) {
@@ -220,7 +220,7 @@ int ScriptedUiHost::exec(QDialog* dialog)
 QString ScriptedUiHost::getText(QWidget*, const QString& title, const QString& label,
                                 const QString&, bool* ok)
 {
-    Record r{Kind::Text, title, label, {}, 0, {}, true, {}};
+    Record r{Kind::Text, title, label, {}, 0, {}, true, {}, {}};
     Expectation e;
     r.expected = take(Kind::Text,
                       [&](const Expectation& x) {
@@ -236,7 +236,7 @@ QString ScriptedUiHost::getText(QWidget*, const QString& title, const QString& l
 
 bool ScriptedUiHost::printDialog(QPrinter* printer, QWidget*)
 {
-    Record r{Kind::Print, {}, {}, {}, 0, {}, true, {}};
+    Record r{Kind::Print, {}, {}, {}, 0, {}, true, {}, {}};
     Expectation e;
     r.expected = take(Kind::Print, [](const Expectation&) { return true; }, e);
     r.answer = r.expected ? e.answer : 0;

@@ -42,6 +42,9 @@ public:
         // The file dialog's whole request (File only); its parent may be
         // gone by the time a test reads it.
         vp::ui::FileRequest request;
+        // The message box as asked for (Message only): its buttons and
+        // window flags.
+        vp::ui::Prompt prompt;
     };
 
     using DialogHandler = std::function<int(QDialog*)>;
