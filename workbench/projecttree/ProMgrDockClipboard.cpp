@@ -107,10 +107,10 @@ void showOutOfMemory()
 // holds blocks of its own name) has only its text.
 QString arrayElementType(const QString& declared)
 {
-    vp::TypeSpec spec;
-    if (vp::parseTypeText(declared, spec) != vp::MakeVarError::Ok)
+    vp::TypeSpec parsed;
+    if (vp::parseTypeText(declared, parsed) != vp::MakeVarError::Ok)
         return declared;
-    const vp::TypeSpec* leaf = &spec;
+    const vp::TypeSpec* leaf = &parsed;
     while (leaf->form == vp::TypeSpec::Array && leaf->inner)
         leaf = leaf->inner.get();
     return leaf->text();
