@@ -24,6 +24,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/ServiceContainers.h>
+#include <projdata/TypeText.h>
 #include <projdata/VarContainers.h>
 
 #include <QApplication>
@@ -101,10 +102,26 @@ void showOutOfMemory()
     vp::ui::warning(nullptr, QStringLiteral("警告"), QStringLiteral("由于内存不足，不能进行此操作！"));
 }
 
+// The element type of an array's type text, through every dimension. A
+// variable read before its element type exists (a pasted block whose array
+// holds blocks of its own name) has only its text.
+QString arrayElementType(const QString& declared)
+{
+    vp::TypeSpec parsed;
+    if (vp::parseTypeText(declared, parsed) != vp::MakeVarError::Ok)
+        return declared;
+    const vp::TypeSpec* leaf = &parsed;
+    while (leaf->form == vp::TypeSpec::Array && leaf->inner)
+        leaf = leaf->inner.get();
+    return leaf->text();
+}
+
 // The type names a pasted POU's variables use: enumerations, structures
 // and function blocks the project must make again (list), and the names the
-// registry does not know (array elements included), against which the new
-// POU name must not be recursive.
+// registry does not know by name, against which the new POU name must not be
+// recursive. An array's text is no name of the registry: its element type
+// is what the array holds, so a block whose array holds that block (or a
+// type containing it) never takes a name that makes it hold itself.
 struct UsedTypes {
     QStringList known;
     QStringList unknown;
@@ -122,11 +139,13 @@ struct UsedTypes {
                     seen.insert(k);
                     known << k;
                 }
-            } else if (typeClass == vp::TypeClass::Unknown) {
+            } else if (typeClass == vp::TypeClass::Unknown || typeClass == vp::TypeClass::Array) {
                 QString type = declared;
                 if (const auto* array = qobject_cast<const CArrayDB*>(var)) {
                     qint8 id = 0;
                     array->GetLeafNodeTypeAndID(type, id);
+                } else if (typeClass == vp::TypeClass::Array) {
+                    type = arrayElementType(declared);
                 }
                 const QString k = type.toUpper();
                 if (!seen.contains(k)) {

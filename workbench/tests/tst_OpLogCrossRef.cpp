@@ -347,6 +347,43 @@ TEST(CrossReference, SearchesByNameAddressPouAndType)
     expectOnlyEditCommandsOff(*p.win, w);
 }
 
+// A name made of a scope, a dot and a name is searched by its name and shows
+// the address and comment of that name among the scope's variables; the
+// type filter keeps only the records of its type.
+TEST(CrossReference, AScopedNameAndTheTypeFilter)
+{
+    CrossProject p;
+    p.b.pou(QStringLiteral("PROGRAM Cell VAR k AT %MW4 : INT; (* 计数 *) END_VAR"), QString());
+    ASSERT_TRUE(p.b.ok()) << p.b.errors().join(QLatin1Char('\n')).toStdString();
+    auto* scoped = new CCrossRecord;
+    scoped->SetVarName(QStringLiteral("Cell.k"));
+    scoped->SetVarType(QStringLiteral("INT"));
+    scoped->GetPosition()->SetPOUPosition(vp::ModuleType::STText, QStringLiteral("Cell"), 0, 1);
+    p.b.station()->GetCrossTable().AddRecord(QStringLiteral("Cell"), scoped);
+    CCrossReferenceWorkWin w(nullptr, QStringLiteral("查看交叉引用表"));
+    ASSERT_TRUE(w.load());
+
+    p.search(w, QStringLiteral("K"), true);
+    ASSERT_EQ(w.hitCount(), 1);
+    EXPECT_EQ(p.column(w, 1), QStringList{QStringLiteral("Cell.k")});
+    EXPECT_EQ(p.column(w, 2), QStringList{QStringLiteral("%MW4")});
+    EXPECT_EQ(p.column(w, 7), QStringList{QStringLiteral("计数")});
+    // Its address finds it too.
+    p.search(w, QStringLiteral("%mw4"), true);
+    EXPECT_EQ(p.column(w, 1), QStringList{QStringLiteral("Cell.k")});
+
+    // Every record of one type, in any letter case of the filter's text.
+    ASSERT_GE(w.form().m_VarTypeValueComboBox->findText(QStringLiteral("BOOL"), Qt::MatchFixedString), 1);
+    w.form().m_VarTypeValueComboBox->setCurrentIndex(
+        w.form().m_VarTypeValueComboBox->findText(QStringLiteral("BOOL"), Qt::MatchFixedString));
+    p.search(w, QString(), false);
+    ASSERT_GE(w.hitCount(), 1);
+    for (const QString& type : p.column(w, 3))
+        EXPECT_EQ(type.toUpper(), QStringLiteral("BOOL"));
+    EXPECT_TRUE(p.column(w, 1).contains(QStringLiteral("Lamp"), Qt::CaseInsensitive));
+    EXPECT_FALSE(p.column(w, 1).contains(QStringLiteral("Speed"), Qt::CaseInsensitive));
+}
+
 TEST(CrossReference, PagesOfAThousandAndRowsThatOutliveTheirRecords)
 {
     CrossProject p;

@@ -309,6 +309,31 @@ TEST(RenamePou, AnActionAndTheLanguageStepsOfARename)
     EXPECT_EQ(t.savedDifference(), QString());
 }
 
+// A protected chart's action is renamed after its password while the
+// chart's window is closed; a refused password ends the command before its
+// dialog. An open window was opened with the password: no question then.
+TEST(RenamePou, AnActionOfAProtectedChartAsksItsPasswordWhileItsWindowIsClosed)
+{
+    Bench t([](vp::test::ProjectBuilder& b) { b.protect(QStringLiteral("SEQ"), QStringLiteral("secret2")); });
+    CPOU* seq = t.pou(QStringLiteral("SEQ"));
+    QSignalSpy modified(t.dock, &CProMgrDockWin::sendProjectModified);
+
+    ASSERT_TRUE(t.select(QStringLiteral("SEQ/Act1")));
+    t.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog*) { return int(QDialog::Rejected); });
+    t.dock->doReName();
+    EXPECT_NE(seq->GetChildPOUMap().Lookup(QStringLiteral("SEQ.ACT1")), nullptr);
+    EXPECT_TRUE(modified.isEmpty());
+    EXPECT_TRUE(t.stub(QStringLiteral("SEQ"))->Calls().filter(QStringLiteral("UpdatePOUAcionBlock")).isEmpty());
+
+    t.win->doNewWorkWin(QStringLiteral("SEQ"), 20, 3);
+    ASSERT_TRUE(t.select(QStringLiteral("SEQ/Act1")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenamePOU"), rename(QStringLiteral("Fill")));
+    t.dock->doReName();
+    EXPECT_NE(seq->GetChildPOUMap().Lookup(QStringLiteral("SEQ.FILL")), nullptr);
+    EXPECT_EQ(t.view->currentIndex().data(Qt::DisplayRole).toString(), QStringLiteral("Fill(ACTION)"));
+    EXPECT_EQ(modified.size(), 1);
+}
+
 TEST(RenamePou, GroupsTypesAndFoldersRenameThemselves)
 {
     Bench t;

@@ -359,6 +359,10 @@ TEST(TaskCommands, ProgramEntriesAreRemovedAppendedAndFound)
     vp::tree::SetItemTexts(const_cast<QAbstractItemModel*>(entry.model()), entry, QStringLiteral("main(PRG)"));
     t.dock->UpdateTaskPOU(QStringLiteral("MAIN"));
     EXPECT_EQ(t.rows(QStringLiteral("T1")).first(), QStringLiteral("MAIN(PRG)"));
+    // Callers reach it by its name, through the meta-object.
+    vp::tree::SetItemTexts(const_cast<QAbstractItemModel*>(entry.model()), entry, QStringLiteral("main(PRG)"));
+    EXPECT_TRUE(QMetaObject::invokeMethod(t.dock, "UpdateTaskPOU", Q_ARG(QString, QStringLiteral("MAIN"))));
+    EXPECT_EQ(t.rows(QStringLiteral("T1")).first(), QStringLiteral("MAIN(PRG)"));
 
     // Removing a POU from the tasks takes every entry of it, in any case.
     t2->GetPouList() << QStringLiteral("seq");

@@ -242,6 +242,28 @@ TEST(PouClipboard, ChartActionNamedLikeATreeNodeTakesAGeneratedName)
     }
 }
 
+// A block whose array holds blocks of the block's own name is no block of
+// that name in another project either: the paste takes the first generated
+// name no element type of its arrays contains.
+TEST(PouClipboard, ABlockWhoseArrayHoldsItselfTakesAName)
+{
+    Bench t([](vp::test::ProjectBuilder& b) {
+        b.pou(QStringLiteral("FUNCTION_BLOCK Node VAR next : ARRAY[0..1] OF Node; END_VAR"), QString(),
+              vp::PouLang::ST);
+    });
+    ASSERT_TRUE(copy(t, QStringLiteral("Node")));
+    const QByteArray block = clipboardBytes(kPou);
+    ASSERT_FALSE(block.isEmpty());
+
+    Other other(t);
+    CStation* b = other.b.station();
+    setClipboard(kPou, block);
+    ASSERT_TRUE(paste(t, QStringLiteral("功能块")));
+    EXPECT_EQ(b->POUs().Lookup(QStringLiteral("NODE")), nullptr);
+    EXPECT_NE(b->POUs().Lookup(QStringLiteral("NEWPOU1")), nullptr);
+    EXPECT_TRUE(t.rows(QStringLiteral("功能块")).contains(QStringLiteral("NewPOU1(FB)")));
+}
+
 TEST(PouClipboard, PastesIntoTheSameProjectUnderNewNames)
 {
     Bench t;
@@ -457,6 +479,10 @@ TEST(DataTypes, CopyPasteAddAndDelete)
     // The library's L is taken while the library is there; without it the
     // copy is pasted as L.
     ASSERT_TRUE(t.select(QStringLiteral("L[LIB]")));
+    // A library type is never deleted: no question, the type stays.
+    t.dock->dodelDataType();
+    EXPECT_EQ(s->LibTypeMap().value(QStringLiteral("L")), lib);
+    EXPECT_TRUE(t.rows(QStringLiteral("数据类型")).contains(QStringLiteral("L[LIB]")));
     t.dock->doDataTypeCopy();
     s->LibTypeList().clear();
     s->LibTypeMap().clear();
