@@ -23,7 +23,9 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
+class QAbstractItemModel;
 class QAction;
 class QCloseEvent;
 class QDockWidget;
@@ -52,6 +54,7 @@ class CUnknown;
 class CWatchWin;
 class CWorkWin;
 class QPainter;
+class QStandardItemModel;
 namespace vp {
 class IniFile;
 }
@@ -573,6 +576,10 @@ void setLibUpdatePause(std::function<void()> pause);
 const QStringList& GlobalVarPrintHeaders();
 const QVector<int>& GlobalVarPrintStretch();
 const QVector<int>& GlobalVarPrintedColumns();
+// The rows of a group's variable table (the columns of vp::varcol) in the
+// nine printed columns: the row number, name, address, comment, type,
+// initial value, online value, retain and forcible texts.
+std::unique_ptr<QStandardItemModel> GlobalVarPrintModel(const QAbstractItemModel* table);
 // The printed text of an ST POU: its variables under "%-33s" headers
 // ("    name:type" lines), a blank line, "逻辑组态" and the code; empty for
 // other POUs.

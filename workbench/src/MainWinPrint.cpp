@@ -15,13 +15,17 @@
 #include <projdata/CPOU.h>
 #include <projdata/VarContainers.h>
 #include <varmodel/CGlobalVarView.h>
+#include <varmodel/CVarBaseView.h>
 
 #include <QAbstractItemView>
 #include <QDebug>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
+#include <QStandardItemModel>
 #include <QTextDocument>
+
+#include <iterator>
 
 namespace {
 
@@ -59,6 +63,27 @@ const QVector<int>& vp::frame::GlobalVarPrintedColumns()
 {
     static const QVector<int> printed = {1, 1, 1, 1, 1, 1, 0, 1, 0};
     return printed;
+}
+
+std::unique_ptr<QStandardItemModel> vp::frame::GlobalVarPrintModel(const QAbstractItemModel* table)
+{
+    namespace col = vp::varcol;
+    // The table is laid out for editing; the printed one numbers its rows
+    // and puts the address and comment before the type.
+    static const int source[] = {-1,        col::Name,   col::Address, col::Comment, col::Type,
+                                 col::Init, col::Online, col::Retain,  col::Force};
+    const int rows = table ? table->rowCount() : 0;
+    auto model = std::make_unique<QStandardItemModel>(rows, int(std::size(source)));
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < int(std::size(source)); ++c) {
+            const QString text = source[c] < 0 ? QString::number(row + 1)
+                                 : source[c] < table->columnCount()
+                                     ? table->index(row, source[c]).data(Qt::DisplayRole).toString()
+                                     : QString();
+            model->setItem(row, c, new QStandardItem(text));
+        }
+    }
+    return model;
 }
 
 QString vp::frame::StPouPrintText(CPOU* pou)
@@ -120,16 +145,16 @@ void CEditorMainWin::PrintCurrentWorkWin()
         // A4 landscape whatever was chosen: the table is laid out for it.
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageOrientation(QPageLayout::Landscape);
+        // A painter that does not start is the table printer's to report.
         QPainter painter;
-        if (!painter.begin(&printer)) {
-            qWarning() << "can't start printer";
-            return;
-        }
+        painter.begin(&printer);
+        const std::unique_ptr<QStandardItemModel> rows = vp::frame::GlobalVarPrintModel(view->model());
         TablePrinter table(&painter, &printer);
-        if (!table.PrintTable(view->model(), vp::frame::GlobalVarPrintStretch(), vp::frame::GlobalVarPrintedColumns(),
+        if (!table.PrintTable(rows.get(), vp::frame::GlobalVarPrintStretch(), vp::frame::GlobalVarPrintedColumns(),
                               vp::frame::GlobalVarPrintHeaders()))
             qDebug() << table.LastError();
-        painter.end();
+        if (painter.isActive())
+            painter.end();
     } else if (win->inherits("CStWorkWin") && qobject_cast<CSTPOU*>(win->getPou())) {
         QPrinter printer(QPrinter::ScreenResolution);
         printer.setPageSize(QPageSize(QPageSize::A4));

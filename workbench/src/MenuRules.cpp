@@ -239,7 +239,9 @@ ActionChanges SetOnlineAccessMenusRule(int kind, const OnlineAccessState& s)
         set({52100, 51800, 51900, 52000}, writable);
         set({50600, 51000, 50900, 51100, 50700}, debug);
         set({50800}, s.debugChecked);
-        changes[52900].enabled = true;
+        // The call stack only means something while debugging with write
+        // access: off and unchecked otherwise.
+        changes[52900].enabled = debug;
         changes[52900].checked = debug;
         break;
     default:

@@ -256,6 +256,9 @@ TEST(MainWindow, StatusBarFieldsAndSetters)
     EXPECT_EQ(bar->scrollField()->text(), QString());
     EXPECT_EQ(bar->runStateField()->text(), QString());
     EXPECT_EQ(bar->onlineField()->width(), 40);
+    // Lock keys off: empty fields that keep their width.
+    EXPECT_EQ(bar->numField()->width(), 40);
+    EXPECT_EQ(bar->scrollField()->width(), 40);
     EXPECT_EQ(bar->accessField()->minimumWidth(), 80);
     EXPECT_EQ(bar->runStateField()->minimumWidth(), 60);
 

@@ -97,6 +97,21 @@ TEST(OptionsDialog, NumberBaseAutoSaveAndTheProjectFlags)
         EXPECT_EQ(CGlobalFunc::GetOptionsInfo()->GetOnLineValueSys(), 3);
     }
 
+    // Opened with the user-project download on and automatic save off: the
+    // save box shows unchecked and grey, and OK keeps it off.
+    CGlobalFunc::GetOptionsInfo()->SetAutoSaveAfterDownloadFlag(false);
+    CGlobalFunc::GetOptionsInfo()->setAutoPushUserProjectEnable(true);
+    runOptions(t, [](QDialog* d) {
+        auto* save = child<QCheckBox>(d, "autoSave");
+        EXPECT_TRUE(child<QCheckBox>(d, "checkBox_pushUserPrjAfterDownload")->isChecked());
+        EXPECT_FALSE(save->isChecked());
+        EXPECT_FALSE(save->isEnabled());
+        child<QPushButton>(d, "btnOK")->click();
+        return QDialog::Accepted;
+    });
+    EXPECT_FALSE(CGlobalFunc::GetOptionsInfo()->IsAutoSaveAfterDownload());
+    EXPECT_TRUE(CGlobalFunc::GetOptionsInfo()->getAutoPushUserProjectEnable());
+
     // The user-project box forces automatic save on and grey; unchecked, the
     // box is free again and keeps its mark.
     CGlobalFunc::GetOptionsInfo()->SetAutoSaveAfterDownloadFlag(false);

@@ -130,6 +130,10 @@ TEST(PouExchangeFile, ReaderTableSaysWhatIsWrong)
         {"action of an LD POU",
          QStringLiteral("<pou><name>FB2</name><action><name>A1</name><st>x;</st></action></pou>"), 3,
          {QStringLiteral("'FB2' 不支持动作POU的导入！")}, ""},
+        {"action of a POU the same file made",
+         QStringLiteral("<pou><name>SAME</name><interface>FUNCTION_BLOCK SAME</interface><st>x;</st>"
+                        "<action><name>A1</name><st>y;</st></action></pou>"),
+         3, {QStringLiteral("'SAME' 不支持动作POU的导入！")}, "SAME"},
         {"actions only", QStringLiteral("<pou><name>SEQ</name><action><name>A9</name><st>x;</st></action></pou>"), 1,
          {noLang}, ""},
         {"comment inside an action",
@@ -138,6 +142,8 @@ TEST(PouExchangeFile, ReaderTableSaysWhatIsWrong)
          3, {QStringLiteral("'SEQ '的动作 'A8 ' 不支持导入！")}, ""},
         {"not XML", QStringLiteral("PROGRAM x"), 1, {}, ""},
         {"cut short", QStringLiteral("<pou><name>A</name><inter"), 1, {}, ""},
+        {"cfc body over an existing POU, not asked",
+         QStringLiteral("<pou><name>FB1</name><interface>FUNCTION_BLOCK FB1</interface><cfc/></pou>"), 1, {}, "FB1"},
         {"cfc body", QStringLiteral("<pou><name>CF</name><interface>FUNCTION_BLOCK CF</interface><cfc/></pou>"), 1, {},
          ""},
     };
@@ -157,6 +163,8 @@ TEST(PouExchangeFile, ReaderTableSaysWhatIsWrong)
     }
     // The action of an existing SFC POU is its child "SEQ.A9".
     EXPECT_NE(t.pou(QStringLiteral("SEQ"))->GetChildPOUMap().Lookup(QStringLiteral("SEQ.A9")), nullptr);
+    // The CFC file left the block of that name as it was.
+    EXPECT_EQ(t.pou(QStringLiteral("FB1"))->GetPOULanguage(), vp::PouLang::CFC);
     // The function block's keyword wins over the function's.
     EXPECT_EQ(t.pou(QStringLiteral("BLK1"))->GetPOUType(), vp::PouType::FunctionBlock);
     EXPECT_EQ(t.pou(QStringLiteral("TWO"))->GetPOULanguage(), vp::PouLang::ST);
@@ -249,6 +257,57 @@ TEST(PouExchangeFile, PrintTypeAndAutoSortReadAsWritten)
         // Auto-sort is kept for CFC bodies only.
         EXPECT_FALSE(t.action->LastImportRecord().m_bAutoSort);
     }
+}
+
+// The description the file gives stays whole; one that only the
+// declarations give is cut to 512 characters.
+TEST(PouExchangeFile, OnlyADescriptionFromTheDeclarationsIsCut)
+{
+    const QString long600 = QString(600, QLatin1Char('d'));
+    const struct {
+        const char* name;
+        QString extra;
+        QString head;
+        int kept;
+    } rows[] = {
+        {"DLA", QStringLiteral("\t<description>%1</description>\r\n").arg(long600), QString(), 600},
+        {"DLB", QString(), QStringLiteral(" (* %1 *)").arg(long600), 512},
+    };
+    ImportBench t;
+    for (const auto& row : rows) {
+        const QString name = QLatin1String(row.name);
+        const QString p = t.file(name + QStringLiteral(".xml"),
+                                 stFile(name, QStringLiteral("FUNCTION_BLOCK ") + name + row.head +
+                                                  QStringLiteral("\nVAR_INPUT a : INT; END_VAR"),
+                                        QStringLiteral("x;"), row.extra));
+        EXPECT_EQ(t.action->ReadPouExchangeFile(p), 0) << row.name;
+        CPOU* pou = t.pou(name);
+        ASSERT_NE(pou, nullptr) << row.name;
+        EXPECT_EQ(pou->GetPOUDesc(), long600.left(row.kept)) << row.name;
+    }
+}
+
+// Actions of an SFC POU: a name of 31 characters and a CFC body make
+// nothing and say nothing; a name of 30 characters is taken.
+TEST(PouExchangeFile, ActionsRefusedSilently)
+{
+    ImportBench t;
+    const QString ok = QStringLiteral("A") + QString(29, QLatin1Char('b'));
+    const QString tooLong = QStringLiteral("C") + QString(30, QLatin1Char('d'));
+    const QString p = t.file(QStringLiteral("actions.xml"),
+                             QStringLiteral("<pou><name>SEQ</name>"
+                                            "<action><name>%1</name><st>x;</st></action>"
+                                            "<action><name>%2</name><st>x;</st></action>"
+                                            "<action><name>ACFC</name><cfc/></action></pou>")
+                                 .arg(tooLong, ok));
+    const int before = t.log().size();
+    EXPECT_EQ(t.action->ReadPouExchangeFile(p), 1);
+    EXPECT_EQ(t.logSince(before).filter(QRegularExpression(QStringLiteral("^103\t5\t2\t"))),
+              QStringList{QStringLiteral("103\t5\t2\t缺少语言节点")});
+    const CPOUContainer& actions = t.pou(QStringLiteral("SEQ"))->GetChildPOUMap();
+    EXPECT_NE(actions.Lookup(QStringLiteral("SEQ.") + ok.toUpper()), nullptr);
+    EXPECT_EQ(actions.Lookup(QStringLiteral("SEQ.") + tooLong.toUpper()), nullptr);
+    EXPECT_EQ(actions.Lookup(QStringLiteral("SEQ.ACFC")), nullptr);
 }
 
 TEST(PouExchangeFile, AnStFunctionBlockExportedIsReadBack)

@@ -19,12 +19,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using tctest::Bench;
 
@@ -44,25 +48,6 @@ int pdfPages(const QString& path)
     const QByteArray bytes = f.readAll();
     return bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type /Page>") +
            bytes.count("/Type /Page/");
-}
-
-QStandardItemModel* variableTable(int rows, QObject* parent)
-{
-    auto* model = new QStandardItemModel(rows, 9, parent);
-    for (int r = 0; r < rows; ++r) {
-        const QStringList cells = {QStringLiteral("%1").arg(r + 1, 4, 10, QLatin1Char('0')),
-                                   QStringLiteral("var%1").arg(r),
-                                   QStringLiteral("%MW%1").arg(r * 2),
-                                   r == 3 ? QString(300, QLatin1Char('x')) : QStringLiteral("说明 %1").arg(r),
-                                   QStringLiteral("INT"),
-                                   QStringLiteral("0"),
-                                   QStringLiteral("?"),
-                                   QStringLiteral("否"),
-                                   QStringLiteral("否")};
-        for (int c = 0; c < 9; ++c)
-            model->setItem(r, c, new QStandardItem(cells.at(c)));
-    }
-    return model;
 }
 
 CSTPOU* stPou(const QString& decl, const QString& code)
@@ -87,20 +72,65 @@ CSTPOU* stPou(const QString& decl, const QString& code)
 
 TEST(Printing, GlobalVariablesOverSeveralPagesInA4Landscape)
 {
-    Bench t;
-    t.win->doNewWorkWin(QStringLiteral("Grp1"), 5);
+    // A group of 200 variables, its table as the group's window shows it.
+    Bench t([](vp::test::ProjectBuilder& b) {
+        QString decl = QStringLiteral("VAR_GLOBAL\n");
+        for (int i = 0; i < 200; ++i)
+            decl += QStringLiteral("v%1 AT %MW%2 : INT; (* 说明 %1 *)\n").arg(i).arg(i * 2);
+        decl += QStringLiteral("END_VAR\nVAR_GLOBAL RETAIN keep : REAL := 1.5; END_VAR");
+        b.group(QStringLiteral("BIG"), decl);
+    });
+    ASSERT_TRUE(t.b.ok()) << t.b.errors().join(QLatin1Char('\n')).toStdString();
+    t.win->doNewWorkWin(QStringLiteral("BIG"), 5);
     QApplication::processEvents();
     auto* view = qobject_cast<QAbstractItemView*>(t.win->GetCurWorkWin()->getGVarView());
     ASSERT_NE(view, nullptr);
-    view->setModel(variableTable(200, view));
+    ASSERT_EQ(view->model()->rowCount(), 201);
+
+    // The printed rows: number, name, address, comment, type, initial
+    // value, online value, retain, forcible.
+    const std::unique_ptr<QStandardItemModel> rows = vp::frame::GlobalVarPrintModel(view->model());
+    ASSERT_EQ(rows->columnCount(), vp::frame::GlobalVarPrintHeaders().size());
+    auto line = [&](int row) {
+        QStringList cells;
+        for (int c = 0; c < rows->columnCount(); ++c)
+            cells << rows->index(row, c).data().toString();
+        return cells.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(line(0), QStringLiteral("1|v0|%MW0|说明 0|INT||||"));
+    EXPECT_EQ(line(200), QStringLiteral("201|keep|||REAL|1.5||RETAIN|"));
+
+    QStringList debug;
+    static QStringList* sink = nullptr;
+    sink = &debug;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QLatin1String("count in model")) || text.contains(QLatin1String("== false")) ||
+                text.contains(QLatin1String("wrong")) || text.contains(QLatin1String("can't start printer")))
+                sink->append(text);
+        });
     const QString pdf = artifact(QStringLiteral("GlobalVariables.pdf"));
     QFile::remove(pdf);
     t.ui.expectPrint(true, pdf);
     QAction* print = t.win->GetActionMap().value(10600);
     ASSERT_NE(print, nullptr);
     print->trigger();
+    qInstallMessageHandler(previous);
     EXPECT_EQ(t.ui.pending(), 0);
+    EXPECT_EQ(debug, QStringList()) << "the table printer refused the table";
     EXPECT_GT(pdfPages(pdf), 2) << pdf.toStdString();
+
+    // A printer that cannot start: the table printer says why.
+    sink = &debug;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QLatin1String("== false")) || text.contains(QLatin1String("can't start printer")))
+            sink->append(text);
+    });
+    t.ui.expectPrint(true, artifact(QStringLiteral("no such folder/GlobalVariables.pdf")));
+    print->trigger();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(debug.size(), 1);
+    EXPECT_TRUE(debug.first().contains(QLatin1String("painter.isActive() == false"))) << debug.first().toStdString();
 
     // A cancelled dialog prints nothing.
     const QString none = artifact(QStringLiteral("NotPrinted.pdf"));
@@ -160,6 +190,47 @@ TEST(Printing, TablePrinterRefusalsSayWhy)
     TablePrinter good(&painter, &printer);
     EXPECT_TRUE(good.PrintTable(&model, {1, 1, 1}, {1, 0, 1}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     painter.end();
+}
+
+TEST(Printing, PrintedColumnsShareTheWidthAndRowsWrapUpToTheirLimit)
+{
+    // The global-variable layout on a page 1020 units wide: the seven
+    // printed weights (102) share it, the online value and forcible columns
+    // take no room.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(artifact(QStringLiteral("TablePrinterLayout.pdf")));
+    QImage page(1020, 1400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QStandardItemModel model(2, 9);
+    QString words;
+    for (int i = 0; i < 60; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    model.setItem(0, 3, new QStandardItem(words));
+    model.setItem(1, 3, new QStandardItem(QString(QStringLiteral("line\n")).repeated(400)));
+    QPainter painter(&page);
+    const qreal lineHeight = QFontMetricsF(painter.font(), &page).height();
+    TablePrinter table(&painter, &printer);
+    ASSERT_TRUE(table.PrintTable(&model, vp::frame::GlobalVarPrintStretch(), vp::frame::GlobalVarPrintedColumns()))
+        << table.LastError().toStdString();
+    painter.end();
+    page.save(artifact(QStringLiteral("TablePrinterLayout.png")));
+    auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+    QList<int> rules;
+    for (int x = 0; x < page.width(); ++x)
+        if (dark(x, 2))
+            rules << x;
+    EXPECT_EQ(rules, (QList<int>{0, 50, 280, 400, 750, 850, 950}));
+    // Rows: the long description wraps inside its cell, a row never grows
+    // beyond 1000 units (plus the cell margins).
+    QList<int> lines;
+    for (int y = 0; y < page.height(); ++y)
+        if (dark(1000, y))
+            lines << y;
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), 0);
+    EXPECT_GE(lines.at(1), 10 + 2 * lineHeight) << "the description wraps";
+    EXPECT_EQ(lines.at(2) - lines.at(1), 1010);
 }
 
 TEST(Printing, StPouTextsByteForByte)

@@ -129,7 +129,8 @@ TEST(DeviceImport, AcceptedAndRefusedFilesAndTheLastFolder)
     trigger(t, 30820);
     EXPECT_EQ(t.ui.pending(), 0);
     EXPECT_TRUE(options->GetLastDPOtherOpenDir().isEmpty());
-    EXPECT_TRUE(QDir(t.install->root() + QStringLiteral("/Target/HardWare/VP_Import/Other_GSDfiles")).exists());
+    const QString importFolder = t.install->root() + QStringLiteral("/Target/HardWare/VP_Import/Other_GSDfiles");
+    EXPECT_TRUE(QDir(importFolder).exists());
 
     // The shipped menu names each command by the kind of file it imports,
     // and each file dialog offers that kind.
@@ -146,10 +147,15 @@ TEST(DeviceImport, AcceptedAndRefusedFilesAndTheLastFolder)
         trigger(t, c.id);
         EXPECT_EQ(t.ui.pending(), 0) << c.id;
         EXPECT_EQ(options->GetLastDPOtherOpenDir(), c.accept ? dir : lastBefore) << c.id;
-        QString filter;
+        QString filter, start;
         for (const auto& r : t.ui.records())
-            if (r.kind == vp::test::ScriptedUiHost::Kind::File)
+            if (r.kind == vp::test::ScriptedUiHost::Kind::File) {
                 filter = r.request.filter;
+                start = r.request.dir;
+            }
+        // The dialog opens where the last accepted file was, else in the
+        // import folder.
+        EXPECT_EQ(QDir(start), QDir(lastBefore.isEmpty() ? importFolder : lastBefore)) << c.id;
         EXPECT_EQ(filter, c.id == 30810 ? QStringLiteral("*.eds")
                                         : QStringLiteral("gsd files(*.gsd; *.gss; *.gse; *.gsi; *.gsf; *.gsg)"))
             << c.id;
