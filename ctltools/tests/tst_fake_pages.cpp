@@ -486,7 +486,7 @@ TEST_F(IpPage, TheRouteMenuAddsEditsAndDeletes)
         d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
         return 0;
     });
-    ip->on_tableWidget1_cellDoubleClicked(0, 1);
+    emit t->cellDoubleClicked(0, 1); // the page's slot is connected by its name
     EXPECT_EQ(rows(1), QStringList{QStringLiteral("172.16.0.0|255.255.0.0|192.168.1.9")});
 
     t->setCurrentCell(0, 0);
@@ -509,7 +509,7 @@ TEST_F(IpPage, TheRouteMenuAddsEditsAndDeletes)
         d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
         return 0;
     });
-    ip->on_tableWidget1_cellDoubleClicked(127, 0);
+    emit t->cellDoubleClicked(127, 0);
     EXPECT_EQ(t->item(127, 2)->text(), QStringLiteral("10.0.0.1"));
 }
 

@@ -7,7 +7,6 @@
 #include "SysOs.h"
 
 #include <ctlproto/ByteIo.h>
-#include <ctlproto/Checksum.h>
 
 #include <cctype>
 #include <cstdio>
@@ -190,7 +189,8 @@ uint32_t recordCrc(const PswRecord& r)
     uint8_t raw[8 + sizeof copy.abyData];
     encodeRecord(copy, raw);
     uint32_t len = 8 + (copy.uiPswLen <= sizeof copy.abyData ? copy.uiPswLen : 0);
-    return ctlproto::zeroSeededCrc32(raw, len);
+    // The state left by 24 zero bytes, continued over the record.
+    return UtlCrc32(UtlCrc32Seed(), raw, len);
 }
 
 // Lock data: the u32 word and the cipher text behind it.

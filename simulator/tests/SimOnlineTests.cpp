@@ -204,6 +204,10 @@ TEST_F(Breakpoints, ServiceRequestsAreCheckedForLengthCountAndEntries)
         {"enable: missing", SrvBpEnableList, list(0x0411, 1, {0, 0, 0, 8, 0, 7, 0, 1, 0}), 18},
         {"enable: length", SrvBpEnableList, list(0x0411, 1, Bytes(8, 0)), 40},
         {"enable: off", SrvBpEnableList, list(0x0411, 1, {0, 0, 0, 8, 0, 1, 0, 0, 0}), 0},
+        {"enable: a count above the communication buffer size", SrvBpEnableList,
+         list(0x0411, 16385, Bytes(16385 * 9, 0)), 40},
+        {"enable: a count of the buffer size passes to the entries", SrvBpEnableList,
+         list(0x0411, 16384, Bytes(16384 * 9, 0)), 18},
     };
     for (const Case& k : cases)
         EXPECT_EQ(c.result(k.handler, k.payload), k.expected) << k.what;

@@ -611,6 +611,13 @@ uint32_t returnOffset(uint32_t frame)
     return 0;
 }
 
+// The breakpoint-list services take at most as many entries as the OS
+// layer's communication buffer size.
+bool listCountFits(uint32_t count)
+{
+    return count <= SysGetCommBufferSize();
+}
+
 } // namespace
 
 void SrvBpSetList(CommChannel* pChannel, CltAppl*)
@@ -623,7 +630,7 @@ void SrvBpSetList(CommChannel* pChannel, CltAppl*)
     if (len < 4) {
         result = SRV_REFUSED;
     } else if (count != 0) {
-        if (count > BP_MAX_BREAKPOINTS || len != uint32_t(count) * 32 + 4 || i16At(req + 4 + 5) == -1) {
+        if (!listCountFits(count) || len != uint32_t(count) * 32 + 4 || i16At(req + 4 + 5) == -1) {
             result = SRV_REFUSED;
         } else {
             for (uint32_t i = 0; i < count && result == SRV_OK; ++i) {
@@ -653,7 +660,7 @@ void SrvBpDeleteList(CommChannel* pChannel, CltAppl*)
     const uint8_t* req = request.pbyData;
     const uint32_t len = request.ulLength;
     uint16_t count = len >= 4 ? ctlproto::getU16(req + 2) : 0;
-    if (len < 4 || count > BP_MAX_BREAKPOINTS || len != uint32_t(count) * 7 + 4 ||
+    if (len < 4 || !listCountFits(count) || len != uint32_t(count) * 7 + 4 ||
         (count > 0 && i16At(req + 4 + 1) == -1)) {
         SrvSetResult(pChannel, SRV_REFUSED);
         return;
@@ -680,7 +687,7 @@ void SrvBpEnableList(CommChannel* pChannel, CltAppl*)
     const uint8_t* req = request.pbyData;
     const uint32_t len = request.ulLength;
     uint16_t count = len >= 4 ? ctlproto::getU16(req + 2) : 0;
-    if (len < 4 || count > BP_MAX_BREAKPOINTS || len != uint32_t(count) * 9 + 4) {
+    if (len < 4 || !listCountFits(count) || len != uint32_t(count) * 9 + 4) {
         SrvSetResult(pChannel, SRV_REFUSED);
         return;
     }

@@ -61,7 +61,9 @@ void ShmGetBlockSizes(uint32_t aulSizes[3])
 
 uint32_t ShmGetTotalSize()
 {
-    return HEADER_SIZE + BLOCK_SIZES[0] + BLOCK_SIZES[1] + BLOCK_SIZES[2];
+    uint32_t sizes[3];
+    ShmGetBlockSizes(sizes);
+    return ShmGetHeaderSize() + sizes[0] + sizes[1] + sizes[2];
 }
 
 void ShmInitBlockInfo(uint8_t* pRam, uint32_t ulOwner)

@@ -161,7 +161,7 @@ void SrvCheckTargetId(CommChannel* ch, CltAppl*)
         CstGetTargetId(&values[0], &values[1]);
     }
     ctlproto::SpanWriter w = SrvGetReply(ch).writer();
-    w.u16(SRV_OK).u32(target::targetIdAnswer(targetId, values[0], values[1])).u32(values[2]);
+    w.u16(SRV_OK).u32(UtlTargetIdAnswer(targetId, values[0], values[1])).u32(values[2]);
     SrvSetReplyLength(ch, static_cast<uint32_t>(w.size()));
 }
 

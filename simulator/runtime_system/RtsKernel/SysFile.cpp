@@ -196,6 +196,18 @@ void SysSplitPath(const char* pszPath, std::string* pDrive, std::string* pDir, s
     }
 }
 
+namespace {
+
+// Neither drive nor directory: the path is a file name alone.
+bool isBareName(const char* pszPath)
+{
+    std::string drive, dir;
+    SysSplitPath(pszPath, &drive, &dir, nullptr, nullptr);
+    return drive.empty() && dir.empty();
+}
+
+} // namespace
+
 std::string SysFileMapPathStr(const char* pszRuntimePath)
 {
     if (!pszRuntimePath || !*pszRuntimePath)
@@ -219,7 +231,7 @@ std::string SysFileMapPathStr(const char* pszRuntimePath)
         mapped = resolveBelow(root, std::vector<std::string>(parts.begin() + rootParts.size(), parts.end()));
     } else if (parts.empty()) {
         mapped = root; // "\\", "." and the like
-    } else if (path.find_first_of("\\/") == std::string::npos) {
+    } else if (isBareName(pszRuntimePath)) {
         // A bare name: the flash root when it is there, else the custom folder.
         mapped = resolveBelow(root, {"ffx0", path});
         if (!fileExists(mapped))

@@ -3,6 +3,8 @@
 // arithmetic, and REAL / LREAL to and from text in double precision.
 #include "RtlInternal.h"
 
+#include "RtsUtil.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -44,16 +46,13 @@ bool isUnsignedCode(uint32_t code)
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Trimmed copy of a text (blanks and tabs at both ends). The program's text
-// is never changed.
+// is never changed: the customer library trims the copy.
 std::string trimmed(const char* text)
 {
-    const char* b = text;
-    while (*b == ' ' || *b == '\t')
-        ++b;
-    const char* e = b + std::strlen(b);
-    while (e > b && (e[-1] == ' ' || e[-1] == '\t'))
-        --e;
-    return std::string(b, e);
+    std::string copy(text);
+    char* b = CBB_StrTrimLeft(&copy[0]);
+    CBB_StrTrimRight(b);
+    return std::string(b);
 }
 
 bool equalsNoCase(const std::string& s, const char* word)
@@ -62,10 +61,7 @@ bool equalsNoCase(const std::string& s, const char* word)
     if (s.size() != n)
         return false;
     for (size_t i = 0; i < n; ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i])
+        if (CBB_ToLower(s[i]) != word[i])
             return false;
     }
     return true;
@@ -103,12 +99,8 @@ bool parseInteger(const std::string& s, bool allowMinus, uint64_t& value)
     for (; i < s.size(); ++i) {
         const char c = s[i];
         unsigned d;
-        if (isDigit(c))
-            d = unsigned(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = unsigned(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = unsigned(c - 'A' + 10);
+        if (CBB_StrIsNumChar(&c, base))
+            d = CBB_StrGetNumCharValue(&c, base); // 0 for a digit beyond the base
         else if (base == 10 && c == '.') {
             for (size_t k = i + 1; k < s.size(); ++k)
                 if (!isDigit(s[k]))
