@@ -358,24 +358,41 @@ TEST_F(Container, PhysicalPoints)
         p->SetName(QString::fromLatin1(name));
         p->SetAddress(QString::fromLatin1(address));
         p->m_iModuleID = int(module);
-        p->m_iState = 0;
         hw->GetPhyVars()->insert(QString::fromLatin1(name).toUpper(), p);
         return p;
     };
+    auto compile = [&] {
+        uint errors = 0, warnings = 0;
+        return hw->HWCompile(0, errors, warnings);
+    };
     CPhysicalPointDB* kept = point("In1", "%IX0.0", bus);
-    hw->UpdateHWInfoForVersion();
-    CPhysicalPointDB* fresh = point("In2", "%IX0.1", bus);
+    CPhysicalPointDB* fresh = point("In2", "%IX1.1", bus);
     CPhysicalPointDB* orphan = point("In3", "%IX0.2", 999);  // its module is gone
-    hw->versionPoints().insert(QStringLiteral("%IX0.2"), orphan->MakeVersionCopy());
-    hw->m_pointsChanged = 0;
-    hw->ComparePhysicalDBForVersionAddCompile();
+    // Compiled and downloaded: the download's record is what the next
+    // compile compares against, and nothing is changed against it.
+    ASSERT_EQ(compile(), 0);
+    EXPECT_EQ(hw->m_pointsChanged, 1);  // before any download every point is new
+    hw->UpdateHWInfoForVersion();
+    EXPECT_EQ(hw->m_pointsChanged, 0);
+    for (const CPhysicalPointDB* p : {kept, fresh, orphan})
+        EXPECT_EQ(p->m_iState, 0);
+    // A point moved to another address has no download copy there.
+    fresh->SetAddress(QStringLiteral("%IX0.1"));
+    ASSERT_EQ(compile(), 0);
+    ASSERT_EQ(hw->getObjectByID(bus)->ChgFlgAddDnLoad(), 0);
     EXPECT_EQ(kept->m_iState, 0);  // its module unchanged
     EXPECT_EQ(fresh->m_iState, 2);  // no version copy
     EXPECT_EQ(orphan->m_iState, 0);
     EXPECT_EQ(hw->m_pointsChanged, 1);
-    hw->getObjectByID(bus)->SetChgFlgAddDnLoad(2);
-    hw->ComparePhysicalDBForVersionAddCompile();
+    // The bus's task changes: its record differs from the downloaded one,
+    // so every point of the bus is changed.
+    auto* protocol = qobject_cast<CProcotol*>(hw->getObjectByID(bus));
+    ASSERT_NE(protocol, nullptr);
+    protocol->onTaskComboxTextChanged(QStringLiteral("Task2"));
+    ASSERT_EQ(compile(), 0);
+    ASSERT_EQ(protocol->ChgFlgAddDnLoad(), 2);
     EXPECT_EQ(kept->m_iState, 2);
+    EXPECT_EQ(orphan->m_iState, 0);
 
     QString comment(300, QChar(0x6C34));
     hw->UpdatePhysicalComment(QStringLiteral("in1"), comment);
