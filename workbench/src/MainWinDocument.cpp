@@ -449,7 +449,9 @@ int CEditorMainWin::CloseProject(bool allowCancel)
         CloseProjectWindows();
     } else {
         // Read-only, or a save that has not finished: no question; the
-        // windows still go before the model they show.
+        // windows still go before the model they show. A library update
+        // that closes the document here runs on as one that asked nothing.
+        DecideLibUpdatePhase(false);
         CloseProjectWindows();
     }
 
@@ -779,7 +781,7 @@ void CEditorMainWin::onRegProjectPath(QString projectPath)
     if (m_recentList.size() >= 10)
         m_recentList.removeLast();
     m_recentList.prepend(forward);
-    CAppGlobalFunc::DealRecentProList(RecentListPath(), m_recentList, true);
+    SaveRecentList();
     emit updateRecentProList();
 }
 

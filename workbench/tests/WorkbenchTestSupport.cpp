@@ -1,9 +1,11 @@
 #include "WorkbenchTestSupport.h"
 
 #include "CEditorMainWin.h"
+#include "projecttree/CProMgrDockWin.h"
 
 #include <common/UiHost.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/VpCodes.h>
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +64,17 @@ QAction* Workbench::action(int id) const
 QString Workbench::path(const QString& relative) const
 {
     return QDir(work.path()).filePath(relative);
+}
+
+void Workbench::newProjectInMemory(const QString& name)
+{
+    win->InitialContainer();
+    CAppGlobalFunc::SetProjectType(vp::ProjectType::Project);
+    CAppGlobalFunc::SetProjectName(name);
+    CAppGlobalFunc::SetProjectFileDir(path(name));
+    CAppGlobalFunc::SetProjectFilePath(path(name + QLatin1Char('/') + name + QStringLiteral(".vpk")));
+    win->CreateNewProjectStation();
+    win->GetProMgrDockWin()->InitTreeModel(false);
 }
 
 FileSizeLimit::FileSizeLimit()

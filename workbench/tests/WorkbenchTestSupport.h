@@ -48,6 +48,9 @@ struct Workbench {
     QAction* action(int id) const;
     // A path below the work folder.
     QString path(const QString& relative) const;
+    // A project <work>/<name>/<name>.vpk that exists only in memory, with
+    // the containers and flags of a new document and its project tree.
+    void newProjectInMemory(const QString& name);
     // The Window menu's entries below its separator, as texts.
     QStringList windowMenuTexts() const;
 };

@@ -18,12 +18,16 @@
 #include <projdata/Messages.h>
 #include <projdata/ServiceContainers.h>
 #include <sharedinfo/CDlgSeconDaryConfirm.h>
+#include <iectextedit/CSTPOU.h>
+#include <serialize/ProjectFile.h>
 #include <testsupport/HwTestNodes.h>
+#include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -181,6 +185,64 @@ TEST(CompileCommands, HardwareOfTheProjectIsInTheTreeAndTheBootImage)
     ASSERT_TRUE(cpl->LastMemorySections(image, tasks, io, info, ioConfig));
     EXPECT_EQ(ioConfig.left(10), QByteArray("CommConf\0I", 10));
     EXPECT_EQ(uint(ioConfig.size()), 18 + root->GetConfigDataLen());
+}
+
+// Compiled again without an edit while the controller's output on disk is
+// current: only the summary line, no errors or warnings, and the compiler
+// writes nothing.
+TEST(CompileCommands, ASecondCompileWithoutAnEditOnlySaysItIsDone)
+{
+    OnlineBench b;
+    b.openStProject(QStringLiteral("Twice"),
+                    {{QStringLiteral("PROGRAM P1\nVAR r : REAL; d : DINT; END_VAR"), QStringLiteral("r := d;\n")}},
+                    // As File/New leaves it: the document names its CPU.
+                    [](CStation*) { CAppGlobalFunc::SetCPUType(vp::CpuType::Cpu0101); });
+    ASSERT_EQ(CAppGlobalFunc::GetCPUType(), vp::CpuType::Cpu0101);
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1);
+    ASSERT_EQ(syntaxRows(b.win.get()).size(), 2);
+    const QString boot = QFileInfo(CAppGlobalFunc::GetProjectFilePath()).absolutePath() + QStringLiteral("/Twice.vp");
+    const QDateTime written = QFileInfo(boot).lastModified();
+    ASSERT_TRUE(written.isValid());
+
+    b.trigger(30000);
+    const QList<Row> rows = syntaxRows(b.win.get());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().text, QStringLiteral("编译完成：Twice - 0错误，0警告"));
+    EXPECT_TRUE(rows.first().warning);
+    EXPECT_EQ(QFileInfo(boot).lastModified(), written);
+    EXPECT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1);
+    EXPECT_TRUE(b.action(50000)->isEnabled());
+}
+
+// A library compiles, but a compile gives it neither Download nor the
+// cross reference.
+TEST(CompileCommands, ALibraryCompileEnablesNoDownloadOrCrossReference)
+{
+    OnlineBench b;
+    const QString file = b.path(QStringLiteral("Blocks.vlk"));
+    {
+        vp::test::ProjectBuilder pb;
+        pb.project(QStringLiteral("Blocks"), vp::ProjectType::Library);
+        const QString body = QStringLiteral("y := x + 1;\n");
+        pb.pou(QStringLiteral("FUNCTION_BLOCK Count\nVAR_INPUT x : INT; END_VAR\nVAR_OUTPUT y : INT; END_VAR"), body,
+               vp::PouLang::ST);
+        auto* st = dynamic_cast<CSTPOU*>(pb.pouNamed(QStringLiteral("Count")));
+        ASSERT_NE(st, nullptr);
+        st->setSTCode(body);
+        ASSERT_TRUE(vp::ProjectFile::write(file, *pb.station(), true).ok());
+    }
+    ASSERT_TRUE(b.win->OpenProjectFile(file));
+    ASSERT_EQ(CAppGlobalFunc::GetProjectType(), vp::ProjectType::Library);
+    EXPECT_FALSE(b.action(50000)->isEnabled());
+    EXPECT_FALSE(b.action(31100)->isEnabled());
+    b.trigger(30000);
+    const QList<Row> rows = syntaxRows(b.win.get());
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.last().text, QStringLiteral("编译完成：Blocks - 0错误，0警告"));
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1);
+    EXPECT_FALSE(b.action(50000)->isEnabled());
+    EXPECT_FALSE(b.action(31100)->isEnabled());
 }
 
 TEST(CompileCommands, DebugModeEnablesTheBreakpointWindowAfterACleanCompile)

@@ -520,13 +520,7 @@ TEST(Documents, ChoosingARecentEntry)
 TEST(Documents, NoOnANeverSavedDocumentDeletesItsTemporaryLog)
 {
     Docs f;
-    f.win->InitialContainer();
-    CAppGlobalFunc::SetProjectType(vp::ProjectType::Project);
-    CAppGlobalFunc::SetProjectName(QStringLiteral("Neu"));
-    CAppGlobalFunc::SetProjectFileDir(f.path(QStringLiteral("Neu")));
-    CAppGlobalFunc::SetProjectFilePath(f.path(QStringLiteral("Neu/Neu.vpk")));
-    f.win->CreateNewProjectStation();
-    f.win->GetProMgrDockWin()->InitTreeModel(false);
+    f.newProjectInMemory(QStringLiteral("Neu"));
     const QString log = CAppGlobalFunc::GetProjectDefPath() + QStringLiteral("Neu.log");
     ASSERT_TRUE(wbtest::writeFile(log, "temporary"));
     EXPECT_EQ(CAppGlobalFunc::GetOperationLogPath(), log);

@@ -194,3 +194,28 @@ TEST(FindDialog, ClosingFindOrReplaceGivesTheKeyboardBackToTheEditor)
         EXPECT_TRUE(st->hasFocusInEditor()) << c.command;
     }
 }
+
+// Closing the project takes the open find and replace dialogs with it.
+TEST(FindDialog, ClosingTheProjectClosesFindAndReplace)
+{
+    OnlineBench b;
+    wbtest::openProjectWithTypes(b, QStringLiteral("Gone"), {}, kPous, kGroups);
+    b.win->show();
+    b.win->GetProMgrDockWin()->OpenItemByName(QStringLiteral("MAIN"), 20, 2);
+    QApplication::processEvents();
+    b.trigger(20700);
+    b.trigger(20800);
+    QApplication::processEvents();
+    QPointer<QDialog> find(CEditAction::FindDialog());
+    QPointer<QDialog> replace(CEditAction::ReplaceDialog());
+    ASSERT_FALSE(find.isNull());
+    ASSERT_FALSE(replace.isNull());
+    b.ui.alwaysMessage(QStringLiteral("是否保存"), vp::ui::No);
+    b.trigger(10300);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(OnlineBench::station(), nullptr);
+    EXPECT_TRUE(find.isNull());
+    EXPECT_TRUE(replace.isNull());
+    EXPECT_EQ(CEditAction::FindDialog(), nullptr);
+    EXPECT_EQ(CEditAction::ReplaceDialog(), nullptr);
+}

@@ -21,6 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+
+#include <optional>
 
 namespace {
 
@@ -234,4 +237,88 @@ TEST(LibUpdate, AFailedSaveBeforeTheUpdateKeepsTheProject)
     EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
     EXPECT_TRUE(f.win->windowTitle().endsWith(QLatin1Char('*')));
     EXPECT_TRUE(compiled().isEmpty());
+}
+
+// A document never written has no file to go back to: the update ends with
+// nothing open.
+TEST(LibUpdate, ANeverSavedDocumentIsNotReopened)
+{
+    Update f;
+    f.writeLibraries();
+    f.newProjectInMemory(QStringLiteral("Neu"));
+    ASSERT_TRUE(CAppGlobalFunc::GetIsNewProject());
+
+    f.ui.expectMessage(kConfirm, vp::ui::Yes);
+    f.ui.expectMessage(QStringLiteral("是否保存当前工程？"), vp::ui::No);
+    f.start();
+    EXPECT_EQ(f.ui.pending(), 0);
+    EXPECT_EQ(compiled(), QStringList({QStringLiteral("ABlock"), QStringLiteral("BBlock"), QStringLiteral("CBlock")}));
+    EXPECT_EQ(CAppGlobalFunc::GetStation(), nullptr);
+    EXPECT_FALSE(QFile::exists(f.path(QStringLiteral("Neu/Neu.vpk"))));
+    EXPECT_FALSE(CAppGlobalFunc::IsLibAutoUpdata());
+    EXPECT_EQ(f.win->GetLibUpdatePhase(), 0);
+}
+
+// A read-only project with a change closes without a question; the update
+// still closes each library before it opens the next one, and the project
+// comes back at the end.
+TEST(LibUpdate, AReadOnlyChangedProjectClosesWithoutAQuestionAndEachLibraryCloses)
+{
+    Update f;
+    f.writeLibraries();
+    QDir().mkpath(f.path(QStringLiteral("Plant")));
+    QLockFile other(f.path(QStringLiteral("Plant/vp.co")));
+    ASSERT_TRUE(other.tryLock(0));
+    f.openProject();
+    ASSERT_EQ(CAppGlobalFunc::GetVPReadOnly(), 1);
+    f.win->doProjectModified();
+    QStringList openAtPause;
+    f.onPause = [&openAtPause](int) {
+        openAtPause << (CAppGlobalFunc::GetStation() ? QFileInfo(CAppGlobalFunc::GetProjectFilePath()).fileName()
+                                                     : QStringLiteral("-"));
+    };
+
+    f.ui.expectMessage(kConfirm, vp::ui::Yes);
+    f.start();
+    EXPECT_EQ(f.ui.pending(), 0);
+    EXPECT_EQ(compiled(), QStringList({QStringLiteral("ABlock"), QStringLiteral("BBlock"), QStringLiteral("CBlock")}));
+    EXPECT_EQ(openAtPause, QStringList({QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")}));
+    ASSERT_NE(CAppGlobalFunc::GetStation(), nullptr);
+    EXPECT_EQ(CAppGlobalFunc::GetProjectFilePath(), f.project);
+    EXPECT_FALSE(CAppGlobalFunc::IsLibAutoUpdata());
+    EXPECT_EQ(f.win->GetLibUpdatePhase(), 0);
+}
+
+// A library whose write fails: "否" ends the update, the libraries after it
+// stay as they were and the project is open again.
+TEST(LibUpdate, AFailedWriteAnsweredNoStopsTheUpdate)
+{
+    Update f;
+    f.writeLibraries();
+    f.openProject();
+    const QByteArray a = wbtest::readFile(f.libraryPath(QStringLiteral("A")));
+    const QByteArray b = wbtest::readFile(f.libraryPath(QStringLiteral("B")));
+    std::optional<wbtest::FileSizeLimit> limit;
+    f.onPause = [&limit](int pause) {
+        if (pause == 1)
+            limit.emplace();
+        else
+            limit.reset();
+    };
+    f.ui.expectMessage(kConfirm, vp::ui::Yes);
+    f.ui.alwaysMessage(QStringLiteral("文件保存失败！"), vp::ui::Ok);
+    f.ui.expectMessage(
+        QStringLiteral("库自动更新过程中因文件属性保存A.vlk失败，将导致A.vlk, B.vlk, C.vlk不能被自动更新，是否继续更新？"),
+        vp::ui::No);
+    f.start();
+    limit.reset();
+    EXPECT_EQ(f.ui.pending(), 0);
+    EXPECT_EQ(compiled(), QStringList{QStringLiteral("ABlock")});
+    EXPECT_EQ(wbtest::readFile(f.libraryPath(QStringLiteral("A"))), a);
+    EXPECT_EQ(wbtest::readFile(f.libraryPath(QStringLiteral("B"))), b);
+    EXPECT_EQ(f.pauses, 2);
+    ASSERT_NE(CAppGlobalFunc::GetStation(), nullptr);
+    EXPECT_EQ(CAppGlobalFunc::GetProjectFilePath(), f.project);
+    EXPECT_FALSE(CAppGlobalFunc::IsLibAutoUpdata());
+    EXPECT_TRUE(CAppGlobalFunc::GetNeedUpdateLib()->isEmpty());
 }

@@ -82,6 +82,8 @@ TEST(NewProject, ProjectOfPlatformFourInMemoryWithItsDefaults)
     EXPECT_EQ(CAppGlobalFunc::GetCpuMode(), QString::fromUtf8("大型PLC系列"));
     EXPECT_EQ(CAppGlobalFunc::GetAppVersion(), 4);
     EXPECT_EQ(CAppGlobalFunc::GetPlatForm(), 257);
+    // The controller's CPU, which the compile and a reopened document take.
+    EXPECT_EQ(CAppGlobalFunc::GetCPUType(), vp::CpuType::Cpu0101);
     // The hardware catalog keeps the installation root as its root: after
     // File/New its files are found as before.
     EXPECT_EQ(CAppGlobalFunc::GetHWFileDir(), b.install->root() + QLatin1Char('/'));
@@ -182,9 +184,11 @@ TEST(NewProject, SaveCloseOpenGivesTheSameModel)
     const QString beforeClose = ModelDump::dump(*OnlineBench::station());
     b.trigger(10300);
     ASSERT_EQ(OnlineBench::station(), nullptr);
+    CAppGlobalFunc::SetCPUType(0);
     ASSERT_TRUE(b.win->OpenProjectFile(file));
     ASSERT_NE(OnlineBench::station(), nullptr);
     EXPECT_EQ(ModelDump::firstDifference(beforeClose, ModelDump::dump(*OnlineBench::station())), QString());
+    EXPECT_EQ(CAppGlobalFunc::GetCPUType(), vp::CpuType::Cpu0101);
 }
 
 // The library dock lists the document's libraries with their POUs after
@@ -243,6 +247,15 @@ TEST(NewProject, NewWhileADocumentIsOpenAsksFirst)
     EXPECT_EQ(OnlineBench::station(), nullptr);
     EXPECT_EQ(b.win->windowTitle(), QStringLiteral("VireoplanV4"));
     EXPECT_FALSE(b.action(30000)->isEnabled());
+
+    // A library open: the same question, and "否" keeps the library.
+    b.newDocument(QStringLiteral("L"), true);
+    ASSERT_EQ(CAppGlobalFunc::GetProjectType(), vp::ProjectType::Library);
+    b.ui.expectMessage(QStringLiteral("已经有工程打开，是否要关闭当前工程"), vp::ui::No);
+    b.trigger(10100);
+    EXPECT_EQ(b.ui.pending(), 0);
+    EXPECT_EQ(CAppGlobalFunc::GetProjectName(), QStringLiteral("L"));
+    EXPECT_EQ(b.win->windowTitle(), QStringLiteral("VireoplanV4 - L.vlk*"));
 }
 
 TEST(NewProject, LibraryHasNoMainNoGroupsAndNoCompileCommands)

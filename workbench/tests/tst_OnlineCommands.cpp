@@ -279,6 +279,16 @@ TEST(OnlineCommands, CommandsThatNeedOrRefuseAConnection)
     b.action(53000)->setEnabled(true);
     b.trigger(53000);
     EXPECT_TRUE(b.link->requests.isEmpty());
+
+    // Simulation while online with the controller leaves online and starts
+    // no simulator.
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4);
+    b.action(50400)->setEnabled(true);
+    b.trigger(50400);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+    EXPECT_EQ(online()->SimProcess, nullptr);
+    EXPECT_EQ(b.action(50400)->text(), QStringLiteral("仿真(&U)"));
 }
 
 // A project compiled and downloaded in one session is recognised in the

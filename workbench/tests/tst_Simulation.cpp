@@ -6,6 +6,7 @@
 #include "CStatusBar.h"
 #include "OnlineFixture.h"
 #include "actions/CommandActions.h"
+#include "docks/DockWindows.h"
 #include "workwin/CCfcWorkWin.h"
 #include "workwin/CLdWorkWin.h"
 #include "workwin/CSfcWorkWin.h"
@@ -126,6 +127,8 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
                      [&states](int) { states << online()->GetOnlineState(); });
 
     b.trigger(50400);
+    // The first start compiled for the simulator.
+    EXPECT_GT(b.win->GetSyntaxCheckWin()->RowCount(), 0);
     QProcess* process = online()->SimProcess;
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->state(), QProcess::Running);
@@ -179,6 +182,16 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
     EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("离线"));
     for (const int id : {10100, 10200, 10400, 10500, 10900})
         EXPECT_TRUE(b.action(id)->isEnabled()) << id;
+
+    // Again without an edit: the simulation output on disk is current, so
+    // the simulator starts without a compile.
+    ASSERT_EQ(CAppGlobalFunc::GetSimuCompileProjectFlag(), 1);
+    b.win->GetSyntaxCheckWin()->ClearInfo();
+    b.trigger(50400);
+    EXPECT_EQ(online()->GetOnlineState(), 2) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(b.win->GetSyntaxCheckWin()->RowCount(), 0);
+    b.trigger(50400);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
 }
 
 TEST(Simulation, HeldPortIsPassedOver)

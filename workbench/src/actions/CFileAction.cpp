@@ -285,6 +285,9 @@ void CFileAction::doNew()
     w->ReadTrgFile();
     const tagCtrlTarget target = CAppGlobalFunc::GetCtrlTargetCfg(controller, version);
     CAppGlobalFunc::SetPlatForm(target.platform);
+    // The document keeps its controller's CPU: the compile takes a document
+    // without one for the simulator's.
+    CAppGlobalFunc::SetCPUType(target.cpuType);
     CStation* station = CAppGlobalFunc::GetStation();
     if (target.valid && target.debug == 0 && station) {
         station->SetIsDebugMode(false);
