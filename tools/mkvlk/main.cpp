@@ -6,7 +6,7 @@
 //
 // Global variables go into the group "GV_Group", POUs become ST POUs, and a
 // project is made for the default controller of the shipped hardware
-// catalog (NX776C, software V4.0) and references "Standard.vlk"; a library
+// catalog (NX776C, software V3.1.6B1, whose target files ship) and references "Standard.vlk"; a library
 // references the libraries
 // given with --lib. Referenced libraries are loaded for the check from the
 // output's folder or the installation's Library folder. Every POU is checked.
@@ -353,7 +353,7 @@ int main(int argc, char** argv)
         info.platform = 257;
         info.cpuType = 257;
         info.mainControlName = QStringLiteral("NX776C");
-        info.softwareVersion = QStringLiteral("V4.0");
+        info.softwareVersion = QStringLiteral("V3.1.6B1");
     }
     CAppGlobalFunc::SetDocumentInfo(info);
     station->SetCommDefaultsForPlatform(info.appVersion);

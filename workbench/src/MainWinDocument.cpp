@@ -253,6 +253,9 @@ void CEditorMainWin::FinishDocumentOpen(bool fromOpenCommand)
     CStation* station = CAppGlobalFunc::GetStation();
     if (!station)
         return;
+    // The limits, areas and compile settings are those of the opened
+    // document's controller, not of the one read last (or the defaults).
+    ReadTrgFile();
     LoadDocumentLibraries();
     const bool project = isProject();
     CBaseDPContainer* dp = station->GetBaseDpContainer();

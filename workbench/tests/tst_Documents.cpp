@@ -20,6 +20,7 @@
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/CTask.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
 #include <serialize/ProjectFile.h>
@@ -288,9 +289,19 @@ TEST(Documents, TheSampleProjectOpensAndRoundTrips)
     const QString sample = f.path(QStringLiteral("Sample/Sample.vpk"));
     QDir().mkpath(f.path(QStringLiteral("Sample")));
     ASSERT_TRUE(QFile::copy(built, sample));
+    // The installation holds the target file of the sample's controller.
+    const QString targetFile = f.install->filePath(QStringLiteral("Target/Config/V3.1.6B1/NX776C.ini"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Target/Config/V3.1.6B1/NX776C.ini"), targetFile));
 
     ASSERT_TRUE(f.win->OpenProjectFile(sample));
     EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Sample.vpk"));
+    // The target of the sample's controller is read with it: its areas, not
+    // the defaults.
+    const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(QFileInfo(target->GetTrgFilePath()).fileName(), QStringLiteral("NX776C.ini"));
+    EXPECT_EQ(target->m_areaM, 131072u);
+    EXPECT_EQ(target->m_areaI, 8192u);
     CPOU* main = f.station()->POUs().Lookup(QStringLiteral("Main"));
     ASSERT_NE(main, nullptr);
     auto* st = qobject_cast<CSTPOU*>(main);
