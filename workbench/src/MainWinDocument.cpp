@@ -299,6 +299,8 @@ void CEditorMainWin::FinishDocumentOpen(bool fromOpenCommand)
     if (m_watchWin)
         m_watchWin->LoadWatchGroup();
     station->setProjectOrLibOpenState(true);
+    // A project written in debug mode comes back with its breakpoints.
+    onProjectOpenStateChanged(true);
     if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo()) {
         QDir above(CAppGlobalFunc::GetProjectFileDir());
         above.cdUp();
@@ -463,6 +465,7 @@ int CEditorMainWin::CloseProject(bool allowCancel)
 
     if (station)
         station->setProjectOrLibOpenState(false);
+    onProjectOpenStateChanged(false);
     CAppGlobalFunc::SetProjectName(QString());
     if (CLibContainer* lib = CAppGlobalFunc::GetLibContainer())
         lib->ClosePrj();
@@ -835,8 +838,7 @@ void CEditorMainWin::ContinueLibUpdate()
     if (OpenProjectFile(file)) {
         // It is on the list because what it uses changed: it is rebuilt and
         // written whatever its own flags say.
-        if (CStation* station = CAppGlobalFunc::GetStation())
-            station->LibChanged() = 1;
+        OnUpdataLibChanged(0);
         CAppGlobalFunc::SetModifiedProjectFlag(1);
         m_modified = true;
         SaveProject();

@@ -375,6 +375,7 @@ void CFileAction::doNew()
     if (CWatchWin* watch = w->GetWatchWin())
         watch->LoadWatchGroup();
     station->setProjectOrLibOpenState(true);
+    w->onProjectOpenStateChanged(true);
     w->RefreshLibraryDock();
     w->UpdateCrashTidyFiles();
 }
