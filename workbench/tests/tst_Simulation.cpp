@@ -6,6 +6,8 @@
 #include "CStatusBar.h"
 #include "OnlineFixture.h"
 #include "actions/CommandActions.h"
+#include "projecttree/CProMgrDockWin.h"
+#include "projecttree/CProMgrTreeView.h"
 #include "workwin/CCfcWorkWin.h"
 #include "workwin/CLdWorkWin.h"
 #include "workwin/CSfcWorkWin.h"
@@ -125,7 +127,20 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
     QObject::connect(online(), &COnlineContainer::SignalDownloadStatusChanged, b.win.get(),
                      [&states](int) { states << online()->GetOnlineState(); });
 
+    // The program's window is current while the keyboard is in the tree:
+    // after the command the keyboard is in the program's editor.
+    b.win->doNewWorkWin(QStringLiteral("Main"), 20, vp::PouLang::ST);
+    auto* mainWin = qobject_cast<CStWorkWin*>(b.win->GetCurWorkWin());
+    ASSERT_NE(mainWin, nullptr);
+    QApplication::setActiveWindow(b.win.get());
+    QWidget* tree = b.win->GetProMgrDockWin()->GetTreeView();
+    tree->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+
     b.trigger(50400);
+    QApplication::processEvents();
+    EXPECT_TRUE(mainWin->hasFocusInEditor());
     QProcess* process = online()->SimProcess;
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->state(), QProcess::Running);
