@@ -302,6 +302,8 @@ void CEditorMainWin::FinishDocumentOpen(bool fromOpenCommand)
     if (m_watchWin)
         m_watchWin->LoadWatchGroup();
     station->setProjectOrLibOpenState(true);
+    // A project written in debug mode comes back with its breakpoints.
+    onProjectOpenStateChanged(true);
     if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo()) {
         QDir above(CAppGlobalFunc::GetProjectFileDir());
         above.cdUp();
@@ -468,6 +470,7 @@ int CEditorMainWin::CloseProject(bool allowCancel)
 
     if (station)
         station->setProjectOrLibOpenState(false);
+    onProjectOpenStateChanged(false);
     CAppGlobalFunc::SetProjectName(QString());
     if (CLibContainer* lib = CAppGlobalFunc::GetLibContainer())
         lib->ClosePrj();
@@ -844,8 +847,7 @@ void CEditorMainWin::ContinueLibUpdate()
     if (OpenProjectFile(file)) {
         // It is on the list because what it uses changed: it is rebuilt and
         // written whatever its own flags say.
-        if (CStation* station = CAppGlobalFunc::GetStation())
-            station->LibChanged() = 1;
+        OnUpdataLibChanged(0);
         CAppGlobalFunc::SetModifiedProjectFlag(1);
         m_modified = true;
         SaveProject();

@@ -285,7 +285,7 @@ void CEditorMainWin::doMenuStateRefresh()
     if (!CAppGlobalFunc::GetStation())
         return;
     if (QAction* closeAll = m_actionMap.value(60200, nullptr))
-        closeAll->setEnabled(m_mdiArea && !m_mdiArea->subWindowList().isEmpty());
+        closeAll->setEnabled(HasOpenWorkWin());
     if (QAction* find = m_editActionMap.value(20700, nullptr))
         find->setEnabled(CAppGlobalFunc::getProjectOrLibOpenState());
 

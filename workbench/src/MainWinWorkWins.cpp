@@ -255,7 +255,7 @@ void CEditorMainWin::doSubWindowActivated(QMdiSubWindow* sub)
             MoveActiveWinMenuEntry();
             SelectTreeRowOf(win);
         }
-    } else if (!sub && m_mdiArea && m_mdiArea->subWindowList().isEmpty()) {
+    } else if (!sub && !HasOpenWorkWin()) {
         SwitchLanguageToolBar(-1);
         m_curWorkWin = nullptr;
         m_prevWorkWin = nullptr;

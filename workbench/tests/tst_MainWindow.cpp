@@ -9,6 +9,7 @@
 #include "FrameHelpers.h"
 #include "WorkbenchTestSupport.h"
 #include "docks/CComInfoWin.h"
+#include "docks/CSyntaxCheckWin.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "workwin/CWorkWin.h"
 
@@ -42,6 +43,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QScreen>
 #include <QTabBar>
@@ -190,8 +192,11 @@ TEST(MainWindow, HidingTheLibraryDockShowsTheLeftButtonWhichBringsTheProjectDock
     EXPECT_TRUE(w.GetLeftButton()->isVisible());
     EXPECT_FALSE(f.action(60600)->isChecked());
 
+    // The side bar's button brings the project dock back.
     w.GetProMgrDockWin()->hide();
-    w.doLeftShow(QString());
+    auto* button = qobject_cast<QToolButton*>(w.GetLeftSideBar()->widgetForAction(w.GetLeftButton()));
+    ASSERT_NE(button, nullptr);
+    button->click();
     QApplication::processEvents();
     EXPECT_FALSE(w.GetProMgrDockWin()->isHidden());
     EXPECT_FALSE(w.GetLeftButton()->isVisible());
@@ -566,6 +571,34 @@ TEST(MainWindow, SetActionsEnabledHandlesKnownAndUnknownIds)
     EXPECT_FALSE(f.action(41100)->isEnabled());
 }
 
+// One language tool bar at a time: the second text language shares the ST
+// bar; an unknown language hides them all; online the bar is shown disabled.
+TEST(MainWindow, LanguageToolBarFollowsTheLanguage)
+{
+    Frame f;
+    const char* titles[] = {"LD工具栏", "CFC工具栏", "ST工具栏", "SFC工具栏"};
+    const struct {
+        int language;
+        bool online;
+        const char* shown;  // nullptr: none
+    } rows[] = {
+        {0, false, "LD工具栏"}, {1, false, "CFC工具栏"}, {2, false, "ST工具栏"}, {3, false, "SFC工具栏"},
+        {4, false, "ST工具栏"}, {-1, false, nullptr},    {5, false, nullptr},    {4, true, "ST工具栏"},
+    };
+    for (const auto& r : rows) {
+        CAppGlobalFunc::SetOnlineProjectFlag(r.online ? 1 : 0);
+        f.win->SwitchLanguageToolBar(r.language);
+        for (const char* title : titles) {
+            auto* bar = f.win->findChild<QToolBar*>(QString::fromUtf8(title));
+            ASSERT_NE(bar, nullptr) << title;
+            const bool shown = r.shown && QByteArray(title) == r.shown;
+            EXPECT_EQ(!bar->isHidden(), shown) << r.language << " " << title;
+            EXPECT_EQ(bar->isEnabled(), shown && !r.online) << r.language << " " << title;
+        }
+    }
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+}
+
 TEST(MainWindow, StationIsWiredOnDemandWithItsServiceContainers)
 {
     Frame f;
@@ -597,10 +630,24 @@ TEST(MainWindow, StationIsWiredOnDemandWithItsServiceContainers)
     EXPECT_EQ(station->TargetDescription(), QStringLiteral("XC-200"));
     EXPECT_EQ(CAppGlobalFunc::GetSoftWareVersionDescribe(), QStringLiteral("V3.1.6B1"));
 
-    // An empty library is refused with a message in the syntax-check output.
+    // An empty library is refused with a message in the syntax-check output;
+    // one data type is enough, and then no message is written.
+    CSyntaxCheckWin* syntax = w.GetSyntaxCheckWin();
+    ASSERT_NE(syntax, nullptr);
+    const auto syntaxText = [syntax] {
+        QStringList rows;
+        for (int i = 0; i < syntax->RowCount(); ++i)
+            rows << syntax->RowText(i);
+        return rows.join(QLatin1Char('\n'));
+    };
     EXPECT_TRUE(w.IsLibraryEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(syntaxText().contains(QStringLiteral("POU或数据类型不能为空，请检查！"))) << syntaxText().toStdString();
+    syntax->ClearInfo();
     station->ProjectTypeList().append(nullptr);
     EXPECT_FALSE(w.IsLibraryEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(syntax->RowCount(), 0) << syntaxText().toStdString();
     station->ProjectTypeList().clear();
 
     CAppGlobalFunc::SetProjectType(0);

@@ -144,7 +144,7 @@ TEST(Menus, FixtureDefinitionGivesOrderSeparatorsSubmenusShortcutsAndCheckMarks)
     <menu_1 strname="视图(&amp;V)">
       <item strname="保存(&amp;S)" id="60400" shortcut="Ctrl+S" checkable="1" checked="1"/>
       <item strname="sep" id="60500"/>
-      <item strname="子菜单(&amp;M)">
+      <item strname="子菜单(&amp;M)" id="60502">
         <x strname="输出窗口" id="60501" checkable="1" checked="0"/>
       </item>
       <item strname="坏的" id="abc"/>
@@ -196,7 +196,8 @@ TEST(Menus, FixtureDefinitionGivesOrderSeparatorsSubmenusShortcutsAndCheckMarks)
     EXPECT_FALSE(items[6]->icon().isNull());
 
     // The map reaches the later of two items with one id; skipped items
-    // (bad, missing and unknown ids) are nowhere.
+    // (bad, missing and unknown ids) are nowhere, nor is the id of an item
+    // with children (a submenu).
     const QMap<int, QAction*> map = w->GetActionMap();
     // The zoom items of the pop-up are there whatever the file says.
     EXPECT_EQ(map.keys(), (QList<int>{31200, 60400, 60501, 60800, 120100, 120200, 120300, 120400}));

@@ -3,6 +3,7 @@
 
 #include "CEditorMainWin.h"
 #include "OnlineFixture.h"
+#include "WorkbenchStartup.h"
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "projecttree/ProTreeItems.h"
@@ -10,6 +11,8 @@
 #include "projecttree/CProMgrTreeView.h"
 #include "workwin/CWorkWin.h"
 
+#include <base/Crash.h>
+#include <base/Paths.h>
 #include <common/CTreeItem.h>
 #include <core/CUnknown.h>
 #include <hwcatalog/CStringTableSys.h>
@@ -44,7 +47,13 @@
 #include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -52,6 +61,28 @@ using vp::test::ModelDump;
 using wbtest::OnlineBench;
 
 namespace {
+
+// A crash of the workbench as it stands once its refresh has run: a child
+// of this process raises a fatal signal with the crash handler armed; the
+// exit code of the child.
+int crashAfterTheRefresh(const OnlineBench& b)
+{
+    QSignalSpy tick(b.win->GetRefreshTimer(), &QTimer::timeout);
+    if (!tick.wait(10000))
+        return -1;
+    if (!vp::frame::ArmCrashHandler())
+        return -2;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::raise(SIGSEGV);
+        ::_exit(93);
+    }
+    vp::crash::uninstall();
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -3;
+    return WEXITSTATUS(status);
+}
 
 QStringList groupNames()
 {
@@ -129,6 +160,38 @@ TEST(NewProject, ProjectOfPlatformFourInMemoryWithItsDefaults)
     EXPECT_FALSE(b.action(50000)->isEnabled());
     EXPECT_TRUE(b.action(50400)->isEnabled());
     EXPECT_FALSE(b.win->GetBottomDock(CEditorMainWin::kWatchDockTitle)->isHidden());
+}
+
+// What the crash path tidies is what the main window listed for the open
+// document: before the first save the temporary operation log moves into the
+// project folder; once saved, the lock the workbench holds goes.
+TEST(NewProject, ACrashTidiesWhatTheWindowListedForTheDocument)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b;
+    b.newDocument(QStringLiteral("Crash"));
+    ASSERT_NE(OnlineBench::station(), nullptr);
+    const QString folder = CAppGlobalFunc::GetProjectFileDir();
+    const QString log = CAppGlobalFunc::GetOperationLogPath();
+    ASSERT_FALSE(log.isEmpty());
+    ASSERT_NE(QDir::cleanPath(QFileInfo(log).absolutePath()), QDir::cleanPath(folder));
+    if (!QFile::exists(log))
+        CAppGlobalFunc::WriteOperationLog(QStringLiteral("新建工程"), 102, 5, 0);
+    ASSERT_TRUE(QFile::exists(log));
+    const QString moved = QDir(folder).filePath(QFileInfo(log).fileName());
+    const QString dumps = vp::paths::dumpDir();
+
+    EXPECT_EQ(crashAfterTheRefresh(b), vp::crash::kExitCode);
+    EXPECT_FALSE(QFile::exists(log));
+    EXPECT_TRUE(QFile::exists(moved));
+    EXPECT_EQ(QDir(dumps).entryList({QStringLiteral("*.dmp")}).size(), 1);
+
+    b.trigger(10400);
+    const QString lock = QDir(folder).filePath(QStringLiteral("vp.co"));
+    ASSERT_TRUE(QFile::exists(lock));
+    EXPECT_EQ(crashAfterTheRefresh(b), vp::crash::kExitCode);
+    EXPECT_FALSE(QFile::exists(lock));
+    EXPECT_EQ(QDir(dumps).entryList({QStringLiteral("*.dmp")}).size(), 2);
 }
 
 TEST(NewProject, TheLadderMainOpensFromTheTreeInItsEditor)

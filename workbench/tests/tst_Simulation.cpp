@@ -7,6 +7,8 @@
 #include "OnlineFixture.h"
 #include "actions/CommandActions.h"
 #include "docks/DockWindows.h"
+#include "projecttree/CProMgrDockWin.h"
+#include "projecttree/CProMgrTreeView.h"
 #include "workwin/CCfcWorkWin.h"
 #include "workwin/CLdWorkWin.h"
 #include "workwin/CSfcWorkWin.h"
@@ -126,9 +128,22 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
     QObject::connect(online(), &COnlineContainer::SignalDownloadStatusChanged, b.win.get(),
                      [&states](int) { states << online()->GetOnlineState(); });
 
+    // The program's window is current while the keyboard is in the tree:
+    // after the command the keyboard is in the program's editor.
+    b.win->doNewWorkWin(QStringLiteral("Main"), 20, vp::PouLang::ST);
+    auto* mainWin = qobject_cast<CStWorkWin*>(b.win->GetCurWorkWin());
+    ASSERT_NE(mainWin, nullptr);
+    QApplication::setActiveWindow(b.win.get());
+    QWidget* tree = b.win->GetProMgrDockWin()->GetTreeView();
+    tree->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+
     b.trigger(50400);
     // The first start compiled for the simulator.
     EXPECT_GT(b.win->GetSyntaxCheckWin()->RowCount(), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(mainWin->hasFocusInEditor());
     QProcess* process = online()->SimProcess;
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->state(), QProcess::Running);

@@ -228,13 +228,38 @@ void writeDump(int sig, const siginfo_t* info)
     writeAll(STDERR_FILENO, note.buf, note.len);
 }
 
+// Creates the folders above path that do not exist yet (mkdir only, so it
+// may run in the handler). A project that was never saved has no folder of
+// its own yet: its log still goes there.
+void makeParents(const char* path)
+{
+    char buf[kPathMax];
+    size_t len = 0;
+    while (path[len] && len + 1 < sizeof buf) {
+        buf[len] = path[len];
+        ++len;
+    }
+    buf[len] = '\0';
+    for (size_t i = 1; i < len; ++i) {
+        if (buf[i] != '/')
+            continue;
+        buf[i] = '\0';
+        ::mkdir(buf, 0777);
+        buf[i] = '/';
+    }
+}
+
 void runTidy()
 {
     if (const TidyPlan* plan = g_plan.load()) {
         for (const char* p : plan->remove)
             ::unlink(p);
-        for (const auto& m : plan->moves)
+        for (const auto& m : plan->moves) {
+            if (::access(m.first, F_OK) != 0)
+                continue;
+            makeParents(m.second);
             ::rename(m.first, m.second);
+        }
     }
     if (g_state.tidy)
         g_state.tidy(g_state.context);

@@ -60,7 +60,8 @@ CrashOutcome runChild(const QString& root, Crash crash)
         static char context[] = "tidied";
         if (!vp::crash::install(root + "/DMP", &tidyWritesMarker, context))
             ::_exit(90);
-        vp::crash::setTidyFiles({root + "/vp.co"}, {{root + "/tmp.log", root + "/kept.log"}});
+        vp::crash::setTidyFiles({root + "/vp.co"}, {{root + "/tmp.log", root + "/kept.log"},
+                                                     {root + "/new.log", root + "/unsaved/prj/new.log"}});
         crash();
         ::_exit(91);  // the crash did not happen
     }
@@ -96,6 +97,7 @@ TEST(Crash, EachFatalSignalWritesADumpTidiesAndExitsWithThree)
         const QString root = tmp.path();
         writeFile(root + "/vp.co");
         writeFile(root + "/tmp.log");
+        writeFile(root + "/new.log");
 
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         const int sig = s.sig;
@@ -125,6 +127,9 @@ TEST(Crash, EachFatalSignalWritesADumpTidiesAndExitsWithThree)
         EXPECT_FALSE(QFile::exists(root + "/vp.co")) << s.name;
         EXPECT_FALSE(QFile::exists(root + "/tmp.log")) << s.name;
         EXPECT_TRUE(QFile::exists(root + "/kept.log")) << s.name;
+        // A log whose folder is not there yet gets it.
+        EXPECT_FALSE(QFile::exists(root + "/new.log")) << s.name;
+        EXPECT_TRUE(QFile::exists(root + "/unsaved/prj/new.log")) << s.name;
         QFile marker(root + "/tidy.ran");
         ASSERT_TRUE(marker.open(QIODevice::ReadOnly)) << s.name;
         EXPECT_EQ(marker.readAll(), QByteArray("tidied"));

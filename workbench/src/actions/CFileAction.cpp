@@ -378,6 +378,7 @@ void CFileAction::doNew()
     if (CWatchWin* watch = w->GetWatchWin())
         watch->LoadWatchGroup();
     station->setProjectOrLibOpenState(true);
+    w->onProjectOpenStateChanged(true);
     w->RefreshLibraryDock();
     w->UpdateCrashTidyFiles();
 }
