@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
 
 #include <memory>
@@ -57,6 +58,18 @@ struct Dialog {
             model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(hits.isEmpty()) << text.toStdString();
         dialog->treeView()->setCurrentIndex(hits.first());
+    }
+    // Double-clicks the current row where the tree shows it, with the events
+    // a mouse gives: a click, then the second press as a double click and its
+    // release (the view takes a double click only on the row it saw pressed).
+    void doubleClickCurrent()
+    {
+        QTreeView* tree = dialog->treeView();
+        const QRect rect = tree->visualRect(tree->currentIndex());
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     }
     QLineEdit* address() const
     {
@@ -169,7 +182,7 @@ TEST_F(AddDialog, DoubleClicksAndTakenAddresses)
     for (const char* category : {"第三方DP设备", "通信设备"}) {
         d.pick(QString::fromUtf8(category));
         d.address()->setText(QStringLiteral("6"));
-        emit d.dialog->treeView()->doubleClicked(d.dialog->treeView()->currentIndex());
+        d.doubleClickCurrent();
         d.dialog->SlotOkBtn();
         EXPECT_TRUE(d.dialog->isVisible()) << category;
         EXPECT_EQ(d.dialog->result(), 0) << category;
@@ -179,16 +192,16 @@ TEST_F(AddDialog, DoubleClicksAndTakenAddresses)
     d.pick(QStringLiteral("NX965C"));
     d.address()->setText(QStringLiteral("05"));
     ui.expectMessage(QStringLiteral("该地址已经被占用，请重新设置!"), vp::ui::Ok);
-    emit d.dialog->treeView()->doubleClicked(d.dialog->treeView()->currentIndex());
+    d.doubleClickCurrent();
     EXPECT_TRUE(d.dialog->isVisible());
     EXPECT_EQ(bus.getCurDeviceAddress(), QStringLiteral("2"));
     // Out of range: nothing at all.
     d.address()->setText(QStringLiteral("124"));
-    emit d.dialog->treeView()->doubleClicked(d.dialog->treeView()->currentIndex());
+    d.doubleClickCurrent();
     EXPECT_TRUE(d.dialog->isVisible());
     // A free one: accepted.
     d.address()->setText(QStringLiteral("6"));
-    emit d.dialog->treeView()->doubleClicked(d.dialog->treeView()->currentIndex());
+    d.doubleClickCurrent();
     EXPECT_EQ(d.dialog->result(), QDialog::Accepted);
     EXPECT_EQ(bus.getCurDeviceAddress(), QStringLiteral("6"));
 }

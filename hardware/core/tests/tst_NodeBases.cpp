@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 #include <QtEndian>
 
@@ -232,6 +233,15 @@ TEST_F(NodeBases, ControllerDevicePage)
 }
 
 namespace {
+// Types over the field's text and confirms it with Return, as the user does:
+// the typing marks the field modified, Return finishes the edit.
+void typeAndConfirm(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
 class CTstWatchdogIo : public CTstIo {
 public:
     int getWatchDog() override { return wd; }
@@ -265,9 +275,7 @@ TEST_F(NodeBases, ModuleWatchdogField)
         io.wd = row.before;
         ASSERT_EQ(failedHardwareCompile(hw), "");
         ASSERT_FALSE(io.NeedCompile());
-        edit.setText(QString::fromLatin1(row.typed));
-        edit.setModified(true);
-        emit edit.editingFinished();
+        typeAndConfirm(&edit, QString::fromLatin1(row.typed));
         EXPECT_EQ(io.wd, row.after) << row.typed;
         EXPECT_EQ(edit.text(), QLatin1String(row.shown)) << row.typed;
         EXPECT_EQ(io.NeedCompile(), row.marked) << row.typed;
@@ -321,9 +329,7 @@ TEST_F(NodeBases, StartOffsetEditorOfThePage)
         ASSERT_FALSE(io.NeedCompile());
         if (row.message)
             ui.expectMessage(QString::fromUtf8(row.message), vp::ui::Ok);
-        edit.setText(QLatin1String(row.typed));
-        edit.setModified(true);
-        emit edit.editingFinished();
+        typeAndConfirm(&edit, QLatin1String(row.typed));
         EXPECT_EQ(edit.text(), QLatin1String(row.shown)) << row.typed;
         EXPECT_EQ(io.NeedCompile(), row.marked) << row.typed;
         EXPECT_FALSE(edit.isModified());
@@ -334,7 +340,7 @@ TEST_F(NodeBases, StartOffsetEditorOfThePage)
     // Not modified: nothing is checked.
     edit.setText(QStringLiteral("7"));
     edit.setModified(false);
-    emit edit.editingFinished();
+    QTest::keyClick(&edit, Qt::Key_Return);
     EXPECT_EQ(edit.text(), QStringLiteral("7"));
     // "未配置" makes the field read-only and grey.
     edit.setText(QStringLiteral("未配置"));

@@ -2,6 +2,7 @@
 // enabled PDOs (byte objects aligned, BOOLs packed), the heartbeat check,
 // the node id, a full area, deletion and the project stream.
 #include "CanOpenTestSupport.h"
+#include "TypedInput.h"
 
 #include <fieldbus/canopen/GeneralPropertiesView.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -204,15 +205,13 @@ TEST_F(CanOpenSlaveTest, ANewNodeIdMovesTheHeartbeatEntry)
     ASSERT_TRUE(a->onOpenModule(&tabs));
     QSpinBox* id = a->generalView()->nodeIdBox();
     ASSERT_TRUE(id);
-    id->setValue(7);
-    emit id->editingFinished();
+    typeAndConfirm(id, 7);
     EXPECT_EQ(a->getModuleAddress(), QStringLiteral("7"));
     EXPECT_EQ(a->logicDevice()->properties.nodeId, QStringLiteral("7"));
     EXPECT_EQ(map, (QMap<QString, int>{{QStringLiteral("6"), 100}, {QStringLiteral("7"), 250}}));
     // A taken id leaves the map as it is.
     ui.expectMessage(QStringLiteral("从站ID'6'已经被使用，已恢复设置！"), vp::ui::Ok);
-    id->setValue(6);
-    emit id->editingFinished();
+    typeAndConfirm(id, 6);
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(a->getModuleAddress(), QStringLiteral("7"));
     EXPECT_EQ(map, (QMap<QString, int>{{QStringLiteral("6"), 100}, {QStringLiteral("7"), 250}}));

@@ -3,6 +3,7 @@
 // window, workbench_workwin_tests), the general page's node id, pages that
 // outlive their node, and the slave's part of the find.
 #include "CanOpenTestSupport.h"
+#include "TypedInput.h"
 
 #include <fieldbus/canopen/GeneralPropertiesView.h>
 #include <fieldbus/canopen/PdoParameterView.h>
@@ -178,14 +179,12 @@ TEST_F(CanOpenPages, TheGeneralPageRefusesATakenNodeIdAndTakesAFreeOne)
     GeneralPropertiesView* general = s->generalView();
     QSpinBox* id = general->nodeIdBox();
     ui.expectMessage(QStringLiteral("从站ID'6'已经被使用，已恢复设置！"), vp::ui::Ok);
-    id->setValue(6);
-    emit id->editingFinished();
+    typeAndConfirm(id, 6);
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(id->value(), 5);
     EXPECT_EQ(s->getModuleAddress(), QStringLiteral("5"));
     // A free id: stored, the heartbeat entry moves, the COB-IDs follow it.
-    id->setValue(7);
-    emit id->editingFinished();
+    typeAndConfirm(id, 7);
     EXPECT_EQ(s->getModuleAddress(), QStringLiteral("7"));
     EXPECT_EQ(s->logicDevice()->properties.nodeId, QStringLiteral("7"));
     EXPECT_EQ(master()->logicDevice()->heartbeatConsumers.keys(), (QStringList{QStringLiteral("6"), QStringLiteral("7")}));
@@ -209,8 +208,7 @@ TEST_F(CanOpenPages, PagesThatOutliveTheirSlaveTouchNothing)
     ASSERT_TRUE(general && pdo);
     general->producerTimeBox()->setValue(77);
     general->sdoTimeoutBox()->setValue(4000);
-    general->nodeIdBox()->setValue(9);
-    emit general->nodeIdBox()->editingFinished();
+    typeAndConfirm(general->nodeIdBox(), 9);
     pdo->tree()->setCurrentItem(pdo->tree()->topLevelItem(0));
     pdo->transmissionTypeBox()->setValue(5);
 

@@ -3,6 +3,7 @@
 // channels made from the configuration entries, the communication modules'
 // bit areas, other makers' slaves, and the sub-module property dialog.
 #include "DPTestSupport.h"
+#include "TypedInput.h"
 
 #include <modules/DPSubModuleDialog.h>
 #include <testsupport/HwTestWorkbench.h>
@@ -651,8 +652,7 @@ TEST_F(DPSubModules, ThePropertyDialog)
     saveScreenshot(&dialog, QStringLiteral("dp_submodule_dialog"));
 
     // Cancel after edits leaves the bytes.
-    u16->setValue(513);
-    emit u16->editingFinished();
+    typeAndConfirm(u16, 513);
     EXPECT_TRUE(dialog.okButton()->isEnabled());
     dialog.reject();
     EXPECT_EQ(bytes[0], 0x01);
@@ -660,11 +660,9 @@ TEST_F(DPSubModules, ThePropertyDialog)
 
     // OK: 513 is 0x02 0x01; the untouched BitArea row keeps its bits; Bit(7)
     // chosen 0 clears bit 7 only.
-    u16->setValue(513);
-    emit u16->editingFinished();
+    typeAndConfirm(u16, 513);
     bit->setCurrentIndex(bit->findText(QStringLiteral("Off")));
-    s8->setValue(-2);
-    emit s8->editingFinished();
+    typeAndConfirm(s8, -2);
     dialog.OnOkCliecked();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(bytes[0], 0x02);

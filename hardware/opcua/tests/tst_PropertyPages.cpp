@@ -14,16 +14,26 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace vp::test;
 
 namespace {
+
+// Types over the field's text and confirms it with Return, as the user does.
+void typeAndConfirm(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
 
 struct PropertyPages : OpcuaStation {
     void SetUp() override
@@ -308,10 +318,9 @@ TEST_F(PropertyPages, ApplicationName)
     };
     for (const auto& row : rows) {
         ui.reset();
-        edit->setText(row.text);
         if (!row.message.isEmpty())
             ui.expectMessage(row.message, row.answer);
-        emit edit->editingFinished();
+        typeAndConfirm(edit, row.text);
         EXPECT_EQ(ui.pending(), 0) << row.what;
         EXPECT_EQ(ui.records().size(), row.message.isEmpty() ? 0 : 1) << row.what;
         EXPECT_EQ(s->securityData()->getAppName(), row.stored) << row.what;
@@ -323,16 +332,15 @@ TEST_F(PropertyPages, ApplicationName)
                 << row.what;
     }
     ui.reset();
-    edit->setText(QStringLiteral("New_Name"));
     ui.expectMessage(QStringLiteral("确定要修改吗?"), vp::ui::Yes);
-    emit edit->editingFinished();
+    typeAndConfirm(edit, QStringLiteral("New_Name"));
     EXPECT_EQ(s->securityData()->getAppName(), QStringLiteral("New_Name"));
     EXPECT_EQ(edit->toolTip(), QStringLiteral("New_Name"));
     EXPECT_EQ(edit->cursorPosition(), 0);
     EXPECT_FALSE(edit->isModified());
     EXPECT_TRUE(compileAsked());
     // Still connected once: a second finish of the same text asks nothing.
-    emit edit->editingFinished();
+    QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(ui.records().size(), 1);
 }

@@ -63,8 +63,17 @@ struct View : OpcuaStation {
         const int at = box->findText(text);
         if (at < 0)
             return false;
-        box->setCurrentIndex(at);
-        emit box->activated(at);
+        // Chosen from the opened list with the keys: the list's Return picks
+        // the row, as a click would, even the one already shown.
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        if (!list->isVisible())
+            return false;
+        for (int step = 0; step < box->count() && list->currentIndex().row() != at; ++step)
+            QTest::keyClick(list, list->currentIndex().row() < at ? Qt::Key_Down : Qt::Key_Up);
+        if (list->currentIndex().row() != at)
+            return false;
+        QTest::keyClick(list, Qt::Key_Return);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return true;
     }
@@ -76,7 +85,7 @@ struct View : OpcuaStation {
         if (auto* box = v.viewport()->findChild<QComboBox*>()) {
             for (int i = 0; i < box->count(); ++i)
                 items << box->itemText(i);
-            emit v.itemDelegate()->closeEditor(box, QAbstractItemDelegate::RevertModelCache);
+            QTest::keyClick(box, Qt::Key_Escape);  // the delegate closes the editor
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         return items;

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -385,7 +386,12 @@ TEST_F(LibStoreTest, TreeListsLibrariesAndPousAndDragsTheFunctionBlockName)
     // Double click names the POU; Return opens it in the library browser.
     QSignalSpy text(&tree, &CLibTreeWidget::mouseDoubleItemText);
     QSignalSpy open(&tree, &CLibTreeWidget::openLibWorkWin);
-    emit tree.itemDoubleClicked(fb, 0);
+    const QRect fbRect = tree.visualItemRect(fb);
+    ASSERT_TRUE(fbRect.isValid());
+    // A mouse's events: a click, the second press as a double click, its release.
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, fbRect.center());
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, fbRect.center());
+    QTest::mouseRelease(tree.viewport(), Qt::LeftButton, Qt::NoModifier, fbRect.center());
     ASSERT_EQ(text.size(), 1);
     EXPECT_EQ(text.at(0).at(0).toString(), QStringLiteral("FB_Motor"));
     tree.setCurrentItem(fb);

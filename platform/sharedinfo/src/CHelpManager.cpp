@@ -221,7 +221,10 @@ void CHelpManager::applyFilter()
             first = item;
     }
     if (first && !typed.isEmpty()) {
-        const QSignalBlocker block(m_edit);
+        // Following the first entry leaves the name field as the user is
+        // typing it: were the entry's name written there, the next letter
+        // would land behind it ("s", then "c", gave "Scalec").
+        const QSignalBlocker block(m_entries);
         m_entries->setCurrentItem(first);
     }
 }

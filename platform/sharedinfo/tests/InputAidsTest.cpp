@@ -40,6 +40,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
@@ -152,6 +153,16 @@ QStringList categoriesOf(CHelpManager* help)
     for (int i = 0; i < help->categories()->count(); ++i)
         out << help->categories()->item(i)->text();
     return out;
+}
+
+// The entries the filter leaves shown, in order.
+QStringList shownEntries(CHelpManager* help)
+{
+    QStringList names;
+    for (int i = 0; i < help->entries()->topLevelItemCount(); ++i)
+        if (!help->entries()->topLevelItem(i)->isHidden())
+            names << help->entries()->topLevelItem(i)->text(0);
+    return names;
 }
 
 QStringList listNames(QListWidget* list)
@@ -544,19 +555,12 @@ TEST_F(InputAids, InputHelpChoosesOrKeepsTheText)
             EXPECT_EQ(categories, (QStringList{QStringLiteral("局部变量"), QStringLiteral("全局变量"),
                                                QStringLiteral("程序变量")}));
             // It opens on Main's own variables with the text's entry current.
-            const auto shown = [help] {
-                QStringList names;
-                for (int i = 0; i < help->entries()->topLevelItemCount(); ++i)
-                    if (!help->entries()->topLevelItem(i)->isHidden())
-                        names << help->entries()->topLevelItem(i)->text(0);
-                return names;
-            };
             EXPECT_EQ(help->categories()->currentRow(), 0);
-            EXPECT_EQ(shown(), (QStringList{QStringLiteral("arr"), QStringLiteral("fb1"), QStringLiteral("pt"),
-                                            QStringLiteral("x"), QStringLiteral("y")}));
+            EXPECT_EQ(shownEntries(help), (QStringList{QStringLiteral("arr"), QStringLiteral("fb1"),
+                                                       QStringLiteral("pt"), QStringLiteral("x"), QStringLiteral("y")}));
             EXPECT_EQ(help->entries()->currentItem()->text(0), QStringLiteral("x"));
             help->categories()->setCurrentRow(1);
-            EXPECT_EQ(shown(), (QStringList{QStringLiteral("gCount"), QStringLiteral("gLimit")}));
+            EXPECT_EQ(shownEntries(help), (QStringList{QStringLiteral("gCount"), QStringLiteral("gLimit")}));
             help->categories()->setCurrentRow(2);
             EXPECT_EQ(help->entries()->topLevelItem(0)->text(0), QStringLiteral("Other.a"));
             help->nameEdit()->setText(QStringLiteral("Other.b"));
@@ -577,9 +581,12 @@ TEST_F(InputAids, InputHelpChoosesOrKeepsTheText)
             EXPECT_EQ(help->categories()->count(), 2);
             // Typing filters the entries and follows the first one.
             help->categories()->setCurrentRow(1);
-            help->nameEdit()->setText(QStringLiteral("sc"));
-            emit help->nameEdit()->textEdited(QStringLiteral("sc"));
-            EXPECT_EQ(help->entries()->currentItem()->text(0), QStringLiteral("Scale"));
+            help->nameEdit()->selectAll();
+            QTest::keyClicks(help->nameEdit(), QStringLiteral("sc"));
+            EXPECT_EQ(shownEntries(help), QStringList{QStringLiteral("Scale")});
+            EXPECT_EQ(help->nameEdit()->text(), QStringLiteral("sc"));  // the typing as it stands
+            const QTreeWidgetItem* followed = help->entries()->currentItem();
+            EXPECT_EQ(followed ? followed->text(0) : QString(), QStringLiteral("Scale"));
             help->cancelButton()->click();
             return int(QDialog::Rejected);
         });
