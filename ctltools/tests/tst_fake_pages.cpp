@@ -179,6 +179,18 @@ protected:
         edit("Mask" + suffix)->setText(QString::fromLatin1(mask));
         edit("GateWay" + suffix)->setText(QString::fromLatin1(gateway));
     }
+    // A double click on a cell as the mouse makes it in the table's viewport:
+    // press and release, then the second press that comes as the double
+    // click, and its release.
+    void doubleClickCell(QTableWidget* t, int row, int column)
+    {
+        const QModelIndex cell = t->model()->index(row, column);
+        t->scrollTo(cell);
+        const QPoint at = t->visualRect(cell).center();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(t->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
     void addRouteRow(int n, const QString& a, const QString& m, const QString& g)
     {
         QTableWidget* t = table(n);
@@ -486,7 +498,7 @@ TEST_F(IpPage, TheRouteMenuAddsEditsAndDeletes)
         d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
         return 0;
     });
-    emit t->cellDoubleClicked(0, 1); // the page's slot is connected by its name
+    doubleClickCell(t, 0, 1);
     EXPECT_EQ(rows(1), QStringList{QStringLiteral("172.16.0.0|255.255.0.0|192.168.1.9")});
 
     t->setCurrentCell(0, 0);
@@ -509,7 +521,7 @@ TEST_F(IpPage, TheRouteMenuAddsEditsAndDeletes)
         d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
         return 0;
     });
-    emit t->cellDoubleClicked(127, 0);
+    doubleClickCell(t, 127, 0);
     EXPECT_EQ(t->item(127, 2)->text(), QStringLiteral("10.0.0.1"));
 }
 

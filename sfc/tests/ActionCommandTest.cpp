@@ -372,14 +372,14 @@ TEST_F(ActionCommandTest, TimeOverviewReturnsOnlyChangedRowsTrimmedAndIsUndoable
         table->setCurrentCell(2, 0);
         EXPECT_EQ(dialog->minTimeEdit()->text(), QStringLiteral("T#1s"));
         dialog->minTimeEdit()->setText(QStringLiteral("  T#2s "));
-        emit dialog->minTimeEdit()->editingFinished();
+        leaveField(dialog->minTimeEdit(), dialog->table());
         EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("T#2s"));
         // Row 1 (S2) is changed and typed back: not in the result.
         table->setCurrentCell(1, 0);
         dialog->minTimeEdit()->setText(QStringLiteral("T#5s"));
-        emit dialog->minTimeEdit()->editingFinished();
+        leaveField(dialog->minTimeEdit(), dialog->table());
         dialog->minTimeEdit()->setText(QStringLiteral("T#1s"));
-        emit dialog->minTimeEdit()->editingFinished();
+        leaveField(dialog->minTimeEdit(), dialog->table());
         table->setCurrentCell(0, 0);
         // The long name is cut, the tool tip holds it whole.
         table->setCurrentCell(3, 0);
@@ -430,7 +430,7 @@ TEST_F(ActionCommandTest, TimeOverviewReturnsOnlyChangedRowsTrimmedAndIsUndoable
     ui.expectDialog(QStringLiteral("TimeOverview"), [](QDialog* d) {
         auto* dialog = qobject_cast<TimeOverview*>(d);
         dialog->minTimeEdit()->setText(QStringLiteral("T#3s"));
-        emit dialog->minTimeEdit()->editingFinished();
+        leaveField(dialog->minTimeEdit(), dialog->table());
         d->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
         return QDialog::Rejected;
     });
@@ -461,8 +461,9 @@ TEST(TimeOverviewDialog, AnEmptyStepListLeavesNoCurrentRowAndEditingDoesNothing)
     EXPECT_TRUE(rows.isEmpty());
     dialog.InitTable();
     EXPECT_EQ(dialog.table()->rowCount(), 0);
+    dialog.show();
     dialog.minTimeEdit()->setText(QStringLiteral("T#1s"));
-    emit dialog.minTimeEdit()->editingFinished();
+    leaveField(dialog.minTimeEdit(), dialog.table());
     dialog.on_OKButton_clicked();
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_TRUE(dialog.GetMinTimeList()->isEmpty());

@@ -239,7 +239,7 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
                  auto* dialog = qobject_cast<TimeOverview*>(d);
                  dialog->table()->setCurrentCell(2, 0);
                  dialog->minTimeEdit()->setText(QStringLiteral(" T#4s "));
-                 emit dialog->minTimeEdit()->editingFinished();
+                 leaveField(dialog->minTimeEdit(), dialog->table());
                  dialog->table()->setCurrentCell(1, 0);
                  dialog->table()->setCurrentCell(0, 0);
                  d->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();

@@ -12,7 +12,9 @@
 #include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ChartImage.h>
 
+#include <QApplication>
 #include <QGraphicsScene>
+#include <QWidget>
 
 #include <functional>
 
@@ -224,6 +226,13 @@ void SfcTest::TearDown()
 {
     project.reset();
     releaseEnvironment();
+}
+
+void leaveField(QWidget* field, QWidget* next)
+{
+    QApplication::setActiveWindow(field->window());
+    field->setFocus();
+    next->setFocus();
 }
 
 }  // namespace sfctest

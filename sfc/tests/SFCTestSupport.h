@@ -25,6 +25,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace sfctest {
 
 // A project "Demo": the SFC programs "Main" (Start, Stop, Done, Motor: BOOL;
@@ -58,6 +60,11 @@ using vp::test::saveBytes;
 // ("DejaVu Sans", 10 pt); restored by TearDown.
 void pinEnvironment();
 void releaseEnvironment();
+
+// Leaves a field of a shown window as a user does: the window becomes the
+// active one, the focus goes into the field and then on to another widget of
+// the window (the field reports the end of its editing by itself).
+void leaveField(QWidget* field, QWidget* next);
 
 // A test with the project and its program "Main" (initial chart made, font
 // and page set up as the view sets them up).

@@ -2,6 +2,7 @@
 
 // The simulator tests' helpers first: they include no Qt header.
 #include "SimTestSupport.h"
+#include "ViewClicks.h"
 
 #include "CEditorMainWin.h"
 #include "WorkbenchStartup.h"
@@ -165,8 +166,7 @@ void OnlineBench::newDocument(const QString& name, bool library, const QString& 
             EXPECT_FALSE(hits.isEmpty());
             if (hits.isEmpty())
                 return int(QDialog::Rejected);
-            tree->setCurrentItem(hits.first());
-            emit tree->itemClicked(hits.first(), 0);
+            wbtest::clickItem(tree, hits.first());
         }
         dlg->NameEdit()->setText(name);
         dlg->LocationEdit()->setText(location);

@@ -10,6 +10,7 @@
 #include <base/Bytes.h>
 #include <iectextedit/CSTPOU.h>
 #include <online/COnlineContainer.h>
+#include <online/LayoutAddress.h>
 #include <online/Services.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
@@ -132,16 +133,31 @@ TEST(DebugCommands, BreakpointRelaysReachTheStPou)
 TEST(DebugCommands, StopOpensThePouAndFillsTheCallStack)
 {
     OnlineBench b;
+    b.useFakeLink();
     b.openStProject(QStringLiteral("Halt"), kMain);
     CStation* s = OnlineBench::station();
     s->SetIsDebugMode(true);
+    s->CommDefaults().address = 0x7F000001u;
+    b.trigger(30000);
     const quint16 code = codeOf(QStringLiteral("MAIN"));
     ASSERT_GE(code, 4);
+    const QString stem = CAppGlobalFunc::GetProjectFileDir() + QStringLiteral("Halt");
+    wbtest::writeFile(stem + QStringLiteral(".vp"), vp::test::intactBootFile());
+    wbtest::writeFile(stem + QStringLiteral(".iec"), "symbols");
+    b.trigger(50000);
+    b.trigger(50300);
+    COnlineContainer* online = COnlineContainer::GetInstance();
+    ASSERT_EQ(online->GetOnlineState(), 4);
     QStringList windows;
     b.factory.hook = [&windows](int type, const QString& name) { windows << QStringLiteral("%1 %2").arg(type).arg(name); };
-    s->CallStackList() = {tagCallStackRec{quint32(code) | (3u << 16), 0, 0, 0}};
-    s->SetCurrentExeBP(new CBreakPoint(code, 3));
-    emit COnlineContainer::GetInstance()->SignalRefreshBP();
+    // The controller's call stack: one frame, MAIN at line 3, where the
+    // debugged task stands halted.
+    vp::ByteWriter stackReply;
+    stackReply.u16le(1).u16le(1);
+    stackReply.u16le(code).u16le(3).u32le(0).u32le(0).u32le(0);
+    stackReply.u16le(vp::online::debugTaskNumber(s)).u8(1).u8(0).u16le(code).u16le(3).u32le(1);
+    b.link->reply(vp::online::Service::CallStack, vp::test::FakeLink::ok(stackReply.data()));
+    ASSERT_TRUE(online->ReadCallStack());
     EXPECT_EQ(windows, QStringList{QStringLiteral("20 MAIN")});
     CCallStackWin* stack = b.win->GetCallStackWin();
     ASSERT_EQ(stack->Table()->rowCount(), 1);

@@ -32,7 +32,10 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -87,11 +90,23 @@ QStringList column(const QTableWidget* table, int c)
     return texts;
 }
 
-void tick(QTableWidget* table, int row, bool ticked)
+// A click on a row's box, where the style draws it in the cell (with Ctrl
+// held the row joins the selection instead of replacing it).
+void tick(QTableWidget* table, int row, bool ticked, Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
     QTableWidgetItem* item = table->item(row, 1);
-    item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    emit table->itemClicked(item);
+    ASSERT_NE(item->checkState() == Qt::Checked, ticked) << row;
+    table->scrollToItem(item);
+    QStyleOptionViewItem cell;
+    cell.initFrom(table->viewport());
+    cell.rect = table->visualItemRect(item);
+    cell.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    cell.text = item->text();
+    cell.displayAlignment = Qt::Alignment(item->textAlignment());
+    cell.checkState = item->checkState();
+    const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, table);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, keys, box.center());
+    EXPECT_EQ(item->checkState(), ticked ? Qt::Checked : Qt::Unchecked) << row;
 }
 
 // Both export tables: every box ticked by hand checks "全选"; one
@@ -106,7 +121,7 @@ void tickAllThenOneOff(QDialog* d, QTableWidget* table)
         tick(table, row, true);
     EXPECT_TRUE(all->isChecked());
     table->selectRow(3);
-    tick(table, 0, false);
+    tick(table, 0, false, Qt::ControlModifier);
     EXPECT_FALSE(all->isChecked());
     EXPECT_FALSE(none->isChecked());
     EXPECT_TRUE(table->selectionModel()->isRowSelected(3, QModelIndex()));

@@ -96,9 +96,10 @@ TEST(FindDialog, OkNeedsATextAndPastedLinesKeepTheFirst)
     EXPECT_FALSE(dlg->AllProject());
     EXPECT_TRUE(dlg->CurrentButton()->isChecked());
     EXPECT_FALSE(dlg->WordBox()->isChecked());
-    // The main window's request closes it.
+    // Closing the project closes it.
     QPointer<CDlgFind> guard(dlg);
-    emit b.win->doCloseFindReplaceDlg();
+    b.trigger(10300);
+    ASSERT_EQ(CAppGlobalFunc::GetStation(), nullptr);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(CEditAction::FindDialog(), nullptr);

@@ -203,13 +203,20 @@ TEST(OnlineCommands, DownloadOnlineAndLeave)
 
 TEST(OnlineCommands, AccessTexts)
 {
+    // The access the controller grants at the login.
     OnlineBench b;
-    b.openStProject(QStringLiteral("Acc"), kCounter);
+    b.useFakeLink();
+    compiledProject(b, QStringLiteral("Acc"));
+    b.trigger(50000);
     const QList<QPair<int, QString>> cases = {
         {1, QStringLiteral("只读")}, {2, QStringLiteral("受限")}, {6, QStringLiteral("读写")}, {3, QString()}};
     for (const auto& c : cases) {
-        emit online()->SignalOnlineAccessStatusBarChange(c.first);
+        b.link->grantedAccess = c.first;
+        b.trigger(50300);
+        ASSERT_EQ(online()->GetOnlineState(), 4) << c.first;
         EXPECT_EQ(b.win->GetStatusBar()->accessField()->text(), c.second) << c.first;
+        b.trigger(50300);
+        ASSERT_EQ(online()->GetOnlineState(), 0) << c.first;
     }
 }
 

@@ -6,6 +6,7 @@
 // folder or file).
 
 #include "ProjectTreeFixture.h"
+#include "ViewClicks.h"
 #include "WorkbenchTestSupport.h"
 #include "dialogs/CAddDataTypeDlg.h"
 #include "dialogs/CDlgAddAction.h"
@@ -477,8 +478,8 @@ struct NewProject {
     }
     void click(QTreeWidgetItem* item)
     {
-        dlg->PlatformTree()->setCurrentItem(item);
-        emit dlg->PlatformTree()->itemClicked(item, 0);
+        dlg->show();
+        wbtest::clickItem(dlg->PlatformTree(), item);
     }
     QString at(const QString& relative) const { return QDir(work.path()).filePath(relative); }
 };

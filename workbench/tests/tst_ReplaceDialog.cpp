@@ -212,23 +212,24 @@ TEST(ReplaceDialog, ButtonsFollowTextScopeAndWindow)
     ASSERT_NE(area, nullptr);
     QMdiSubWindow* active = area->activeSubWindow();
     ASSERT_NE(active, nullptr);
-    emit area->subWindowActivated(nullptr);
+    area->setActiveSubWindow(nullptr);
     EXPECT_EQ(states(), off);
-    emit area->subWindowActivated(active);
+    area->setActiveSubWindow(active);
     EXPECT_EQ(states(), on);
     // In scope "整个工程" the work area does not matter.
     click(dlg->AllButton());
-    emit area->subWindowActivated(nullptr);
+    area->setActiveSubWindow(nullptr);
     EXPECT_EQ(states(), on);
     click(dlg->CurrentButton());
 
-    // The command again resets the open dialog; the main window's request closes it.
+    // The command again resets the open dialog; closing the project closes it.
     click(dlg->AllButton());
     EXPECT_EQ(openReplace(b), dlg);
     EXPECT_FALSE(dlg->AllProject());
     EXPECT_TRUE(dlg->CurrentButton()->isChecked());
     QPointer<CDlgReplace> guard(dlg);
-    emit b.win->doCloseFindReplaceDlg();
+    b.trigger(10300);
+    ASSERT_EQ(CAppGlobalFunc::GetStation(), nullptr);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(CEditAction::ReplaceDialog(), nullptr);

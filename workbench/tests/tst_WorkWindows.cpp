@@ -5,6 +5,7 @@
 #include "CEditorMainWin.h"
 #include "FakeWorkWins.h"
 #include "WorkbenchTestSupport.h"
+#include "ViewClicks.h"
 #include "actions/CBaseAction.h"
 #include "dialogs/DlgViewMenuWork.h"
 #include "projecttree/CProMgrDockWin.h"
@@ -271,7 +272,7 @@ TEST(WorkWindows, SelectionDialogListsEveryWindowAndActivatesTheChosenOne)
             titles << qobject_cast<QListAcionItem*>(list->itemWidget(list->item(i)))->Title();
         EXPECT_EQ(titles, groups({1, 2, 3, 4, 5, 6, 7, 8, 10, 9}));
         vp::test::saveScreenshot(d, QStringLiteral("workbench_SelectWindowDialog"));
-        emit list->itemDoubleClicked(list->item(2));
+        wbtest::doubleClickItem(list, list->item(2));
         EXPECT_FALSE(d->isVisible());
         return int(QDialog::Accepted);
     });
