@@ -128,6 +128,11 @@ CDPModule::CDPModule(QObject* parent) : CModule(parent)
     init(QStringLiteral("DPModule"));
     m_byModuleCategory = Device;
     setModuleKind(2);
+    // A module of a redundant pair asks the project tree to close its
+    // partner's window when it goes. Queued: the tree looks the partner up
+    // in the container, which may be removing this module right now.
+    if (QObject* dock = GetProMgrDockWin())
+        connect(this, SIGNAL(closeDevView(uint)), dock, SLOT(doCloseDevView(uint)), Qt::QueuedConnection);
 }
 
 CDPModule::~CDPModule()

@@ -9,6 +9,7 @@
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -329,10 +330,15 @@ TEST_F(DPParams, TheRedundantPair)
     EXPECT_EQ(odd->userParamData()[5], 66);
     EXPECT_EQ(odd->userParamModel()->index(range, 1).data().toString(), QStringLiteral("0..20 mA"));
 
-    // Deleting a module of the pair ends it for the other.
+    // Deleting a module of the pair ends it for the other, and the project
+    // tree is asked to close the other's window.
+    const uint partner = primary->ObjectID();
+    win.tree->emitted.clear();
     drop(odd);
     EXPECT_FALSE(primary->isRedundant());
     EXPECT_EQ(primary->redundantPartnerId(), -1);
+    QApplication::processEvents();
+    EXPECT_EQ(win.tree->emitted, QStringList{QStringLiteral("closeDevView %1").arg(partner)});
 }
 
 TEST_F(DPParams, TheWatchdogField)

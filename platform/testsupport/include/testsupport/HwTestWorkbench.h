@@ -15,6 +15,9 @@ class TstTreeView : public QWidget {
     Q_OBJECT
 public:
     QStringList emitted;  // the signals the menu entries emitted, in order
+public slots:
+    // The dock's slot that closes a device's window.
+    void doCloseDevView(uint id) { emitted << QStringLiteral("closeDevView %1").arg(id); }
 signals:
     void openObject();
     void addModule();
