@@ -33,6 +33,13 @@ QStringList& compiled()
     return names;
 }
 
+// "<POU> <library-changed marker of the open document>" at each compile.
+QStringList& markedAtCompile()
+{
+    static QStringList marks;
+    return marks;
+}
+
 // Compiles unless its body says "FAIL".
 class CCompilingPOU : public vp::test::CStubPOU {
 public:
@@ -40,6 +47,8 @@ public:
     bool CompilePOU() override
     {
         compiled() << GetPOUName();
+        if (CStation* station = CAppGlobalFunc::GetStation())
+            markedAtCompile() << QStringLiteral("%1 %2").arg(GetPOUName()).arg(station->LibChanged());
         return !Body().contains(QStringLiteral("FAIL"));
     }
 };
@@ -58,6 +67,7 @@ struct Update : wbtest::Workbench {
                 onPause(pauses);
         });
         compiled().clear();
+        markedAtCompile().clear();
     }
     ~Update()
     {
@@ -142,6 +152,25 @@ TEST(LibUpdate, RebuildsEachLibraryInOrderAndReopensTheProject)
     EXPECT_TRUE(CAppGlobalFunc::GetNeedUpdateLib()->isEmpty());
     EXPECT_TRUE(CAppGlobalFunc::GetLibDependMap()->isEmpty());
     EXPECT_TRUE(CAppGlobalFunc::GetLibUpdatePrjPath().isEmpty());
+}
+
+// Each library the update opens is marked changed by the libraries it uses
+// before it is compiled and written; the project opened again afterwards is
+// not marked.
+TEST(LibUpdate, EachRebuiltLibraryIsCompiledWithTheLibraryChangedMarker)
+{
+    Update f;
+    f.writeLibraries();
+    f.openProject();
+    f.ui.expectMessage(kConfirm, vp::ui::Yes);
+    f.start();
+    EXPECT_EQ(f.ui.pending(), 0);
+    EXPECT_EQ(markedAtCompile(),
+              QStringList({QStringLiteral("ABlock 1"), QStringLiteral("BBlock 1"), QStringLiteral("CBlock 1")}));
+    ASSERT_NE(CAppGlobalFunc::GetStation(), nullptr);
+    EXPECT_EQ(CAppGlobalFunc::GetProjectFilePath(), f.project);
+    EXPECT_EQ(CAppGlobalFunc::GetStation()->LibChanged(), 0);
+    EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk"));
 }
 
 TEST(LibUpdate, AFailedCompileAnsweredYesSkipsTheLibrariesThatUseIt)

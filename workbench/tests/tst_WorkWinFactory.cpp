@@ -5,6 +5,7 @@
 #include "CEditorMainWin.h"
 #include "LDTestSupport.h"
 #include "WorkbenchTestSupport.h"
+#include "ViewClicks.h"
 #include "workwin/CCfcWorkWin.h"
 #include "workwin/CDtWorkWin.h"
 #include "workwin/CGVarWorkWin.h"
@@ -14,6 +15,7 @@
 #include "workwin/CWorkWin.h"
 #include "docks/CFindInfoWin.h"
 
+#include <libstore/CLibContainer.h>
 #include <libstore/CLibTreeWidget.h>
 #include <cfc/CCFCEditorWin.h>
 #include <cfc/CCFCView.h>
@@ -28,8 +30,10 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <projdata/VpCodes.h>
 #include <serialize/CDlgPassword.h>
 #include <testsupport/FakeContainers.h>
+#include <serialize/ProjectFile.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/StubPou.h>
@@ -50,6 +54,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QItemSelectionModel>
@@ -60,6 +66,7 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -117,6 +124,9 @@ struct Project : wbtest::Workbench {
     {
         win->CloseAllWorkWins();
         b.station()->SetBaseDpContainer(nullptr);
+        // A test that gave the station the containers of an opened document.
+        delete b.station()->GetBaseCplContainer();
+        b.station()->SetBaseCplContainer(nullptr);
     }
 };
 
@@ -401,6 +411,36 @@ TEST(LdWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
                   c.inserted)
             << c.text << ldtest::compact(pou).join(QLatin1Char('\n')).toStdString();
     }
+    // A function of a library the project uses, double-clicked in the
+    // library tree with the mouse.
+    {
+        vp::test::ProjectBuilder lib;
+        lib.project(QStringLiteral("MathLib"), vp::ProjectType::Library);
+        lib.pou(QStringLiteral("FUNCTION Half : INT VAR_INPUT a : INT; END_VAR"), QStringLiteral("Half := a / 2;"));
+        const QString file = p.install->filePath(QStringLiteral("Library/MathLib.vlk"));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_TRUE(vp::ProjectFile::write(file, *lib.station(), true).ok());
+    }
+    // The library container an opened document has, with the library added.
+    p.win->InitialContainer();
+    ASSERT_NE(CAppGlobalFunc::GetLibContainer(), nullptr);
+    ASSERT_TRUE(CAppGlobalFunc::GetLibContainer()->AddLib({QStringLiteral("MathLib.vlk")}));
+    p.win->RefreshLibraryDock();
+    CLibTreeWidget* libTree = p.win->GetLibTreeWidget();
+    QTreeWidgetItem* half = nullptr;
+    for (QTreeWidgetItemIterator it(libTree); *it && !half; ++it)
+        if ((*it)->data(0, vp::ItemRole::Data).toString() == QLatin1String("Half"))
+            half = *it;
+    ASSERT_NE(half, nullptr);
+    ld->setFocusInEditor();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(coil->GetSymbolRect().center()));
+    QApplication::processEvents();
+    ASSERT_NE(pou->CurrentElement(), nullptr);
+    libTree->expandAll();
+    wbtest::doubleClickItem(libTree, half);
+    EXPECT_TRUE(ldtest::compact(pou).join(QLatin1Char('\n')).contains(QStringLiteral("<HALF"), Qt::CaseInsensitive))
+        << ldtest::compact(pou).join(QLatin1Char('\n')).toStdString();
 
     // A block's table: the output table counts (a function block), and an
     // action shows the diagram alone with its block's table kept aside.

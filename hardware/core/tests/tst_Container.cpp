@@ -27,10 +27,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace vp::test;
 
@@ -386,9 +389,18 @@ TEST_F(Container, PhysicalPoints)
     EXPECT_EQ(hw->m_pointsChanged, 1);
     // The bus's task changes: its record differs from the downloaded one,
     // so every point of the bus is changed.
-    auto* protocol = qobject_cast<CProcotol*>(hw->getObjectByID(bus));
+    auto* protocol = qobject_cast<CTstBus*>(hw->getObjectByID(bus));
     ASSERT_NE(protocol, nullptr);
-    protocol->onTaskComboxTextChanged(QStringLiteral("Task2"));
+    // Chosen on the bus's page from its task list, stepping with the keys.
+    protocol->taskRule = true;  // a bus that runs with a task shows the list
+    b.task(QStringLiteral("Task1"), 0, 10000, {}).task(QStringLiteral("Task2"), 0, 10000, {});
+    QTabWidget tabs;
+    ASSERT_TRUE(protocol->onOpenModule(&tabs, QString(), -1));
+    auto* taskBox = tabs.widget(0)->findChild<QComboBox*>();
+    ASSERT_NE(taskBox, nullptr);
+    for (int step = 0; step < taskBox->count() && taskBox->currentText() != QLatin1String("Task2"); ++step)
+        QTest::keyClick(taskBox, Qt::Key_Down);
+    ASSERT_EQ(taskBox->currentText(), QStringLiteral("Task2"));
     ASSERT_EQ(compile(), 0);
     ASSERT_EQ(protocol->ChgFlgAddDnLoad(), 2);
     EXPECT_EQ(kept->m_iState, 2);

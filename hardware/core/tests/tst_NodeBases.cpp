@@ -174,6 +174,14 @@ struct NodeBases : ::testing::Test {
     TstMainWin* win = nullptr;
 };
 
+// Types over the field's text and confirms it with Return, as the user does:
+// the typing marks the field modified, Return finishes the edit.
+void typeAndConfirm(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
 }  // namespace
 
 TEST_F(NodeBases, ModuleAddressField)
@@ -206,9 +214,7 @@ TEST_F(NodeBases, ModuleAddressField)
         ASSERT_FALSE(io->NeedCompile());
         if (row.message)
             ui.expectMessage(QString::fromUtf8(row.message), vp::ui::Ok);
-        edit->setText(QString::fromLatin1(row.typed));
-        edit->setModified(true);
-        io->OnTextEditFinished();
+        typeAndConfirm(edit, QString::fromLatin1(row.typed));
         EXPECT_EQ(io->getModuleAddress(), QLatin1String(row.address)) << row.typed;
         EXPECT_EQ(edit->text(), QLatin1String(row.shown)) << row.typed;
         EXPECT_EQ(io->NeedCompile(), row.marked) << row.typed;
@@ -233,15 +239,6 @@ TEST_F(NodeBases, ControllerDevicePage)
 }
 
 namespace {
-// Types over the field's text and confirms it with Return, as the user does:
-// the typing marks the field modified, Return finishes the edit.
-void typeAndConfirm(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 class CTstWatchdogIo : public CTstIo {
 public:
     int getWatchDog() override { return wd; }

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -182,6 +183,14 @@ void closeNextPopup(bool* shown)
             popup->close();
         }
     });
+}
+
+// A right click in the view's viewport as the window system reports it: the
+// context menu event there, which the view turns into its menu request.
+void rightClick(QAbstractScrollArea* view, QPoint at)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
 }
 
 }  // namespace
@@ -356,13 +365,13 @@ TEST_F(Views, DiagnosePageRows)
     // a right click outside any cell shows no menu.
     bool shown = false;
     closeNextPopup(&shown);
-    node->onRightMenuClicked(QPoint(5, view->viewport()->height() - 2));
+    rightClick(view, QPoint(5, view->viewport()->height() - 2));
     EXPECT_FALSE(shown);
     EXPECT_TRUE(node->opcuaAction()->menu()->actions().isEmpty());
     select({{0, 0}});
     view->setCurrentIndex(model->index(0, 0));
     closeNextPopup(&shown);
-    node->onRightMenuClicked(view->visualRect(model->index(0, 0)).center());
+    rightClick(view, view->visualRect(model->index(0, 0)).center());
     EXPECT_TRUE(shown);
     EXPECT_FALSE(node->opcuaAction()->isEnabled());
     EXPECT_TRUE(node->copyNameAction()->isEnabled());
@@ -446,12 +455,12 @@ TEST_F(Views, OpcUaEntriesFollowTheServersAndTheRows)
     const QStringList entries{QStringLiteral("OPCUA_Server_10-"), QStringLiteral("OPCUA_Server_9+")};
     bool shown = false;
     closeNextPopup(&shown);
-    node2.onRightMenuClicked(QPoint(5, view->viewport()->height() - 2));
+    rightClick(view, QPoint(5, view->viewport()->height() - 2));
     EXPECT_FALSE(shown);
     EXPECT_EQ(submenu(), entries);
     // A second click builds the list again, not on top of the first.
     closeNextPopup(&shown);
-    node2.onRightMenuClicked(QPoint(5, view->viewport()->height() - 2));
+    rightClick(view, QPoint(5, view->viewport()->height() - 2));
     EXPECT_EQ(submenu(), entries);
 
     auto clickWith = [&](QList<int> rows) {
@@ -461,7 +470,7 @@ TEST_F(Views, OpcUaEntriesFollowTheServersAndTheRows)
             view->selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select);
         shown = false;
         closeNextPopup(&shown);
-        node2.onRightMenuClicked(view->visualRect(model->index(rows.first(), 0)).center());
+        rightClick(view, view->visualRect(model->index(rows.first(), 0)).center());
         EXPECT_TRUE(shown);
         return std::make_pair(node2.opcuaAction()->isEnabled(), node2.copyNameAction()->isEnabled());
     };

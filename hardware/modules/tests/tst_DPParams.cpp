@@ -3,6 +3,7 @@
 // parameter bytes, the redundant pair with its address rules, and the
 // watchdog field.
 #include "DPTestSupport.h"
+#include "TypedInput.h"
 
 #include <modules/DPUserParamDelegate.h>
 #include <testsupport/HwTestWorkbench.h>
@@ -294,7 +295,7 @@ TEST_F(DPParams, TheRedundantPair)
         const char* primaryAfter;
         const char* backupAfter;
     } rows[] = {
-        {odd, "9", "无法直接修改冗余设备地址！", "4", "5"},
+        {odd, "9", nullptr, "4", "5"},  // the backup's field is read-only: the typing does not reach it
         {primary, "7", "主设备的地址应该为偶数！", "4", "5"},
         {primary, "126", "设备地址无效，请重新设置!", "4", "5"},
         {primary, "8", "该设备地址已经被使用，请重新设置!", "4", "5"},  // the lone module
@@ -305,18 +306,16 @@ TEST_F(DPParams, TheRedundantPair)
     for (const Row& r : rows) {
         if (r.message)
             ui.expectMessage(QString::fromUtf8(r.message), vp::ui::Ok);
-        r.module->addressEdit()->setText(QString::fromLatin1(r.typed));
-        r.module->addressEdit()->setModified(true);
-        r.module->OnTextEditFinished();
+        typeAndConfirm(r.module->addressEdit(), QString::fromLatin1(r.typed));
         EXPECT_EQ(primary->getModuleAddress(), QLatin1String(r.primaryAfter)) << r.typed;
         EXPECT_EQ(odd->getModuleAddress(), QLatin1String(r.backupAfter)) << r.typed;
         EXPECT_EQ(ui.pending(), 0) << r.typed;
+        if (r.module == odd)
+            EXPECT_EQ(odd->addressEdit()->text(), QLatin1String(r.backupAfter));
     }
     // Moving to 10 is refused while another node uses 11.
     ui.expectMessage(QStringLiteral("冗余设备的地址被使用，请重新设置!"), vp::ui::Ok);
-    primary->addressEdit()->setText(QStringLiteral("10"));
-    primary->addressEdit()->setModified(true);
-    primary->OnTextEditFinished();
+    typeAndConfirm(primary->addressEdit(), QStringLiteral("10"));
     EXPECT_EQ(primary->getModuleAddress(), QStringLiteral("6"));
 
     // An edit on the primary is copied to the backup.
@@ -360,9 +359,7 @@ TEST_F(DPParams, TheWatchdogField)
         const bool refused = r.message == nullptr || QByteArray(r.message).size() > 0;
         if (refused)
             ui.expectMessage(r.message ? QString::fromUtf8(r.message) : range, vp::ui::Ok);
-        edit->setText(QString::fromLatin1(r.typed));
-        edit->setModified(true);
-        m->OnWatchDogEditFinished();
+        typeAndConfirm(edit, QString::fromLatin1(r.typed));
         EXPECT_EQ(m->getWatchDog(), r.after) << r.typed;
         EXPECT_EQ(edit->text(), QString::number(r.after)) << r.typed;
         EXPECT_EQ(ui.pending(), 0) << r.typed;

@@ -10,13 +10,17 @@
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeView>
 
@@ -468,9 +472,23 @@ TEST_F(DPSubModules, TheProtocolRowsOfNX783C)
     EXPECT_EQ(enabled(), (QList<bool>{false, true, true, false}));
     chooseUserParamText(m, 1, QStringLiteral("38400"));  // not the protocol row
     EXPECT_EQ(enabled(), (QList<bool>{false, true, true, false}));
-    // A value the GSD file offers no text for changes nothing.
+    // A value the GSD file offers no text for changes nothing: the row's
+    // editor, opened with a double click on the cell (a click, the second
+    // press as the double click, its release), shows no entry for it, and
+    // Return writes it back.
     table->item(0, 1)->setText(QStringLiteral("Other"));
-    m->onUserParamValueChanged(table, table->index(0, 1));
+    QTableView* view = m->userParamView();
+    const QPoint cell = view->visualRect(table->index(0, 1)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QPointer<QComboBox> editor = view->viewport()->findChild<QComboBox*>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->currentIndex(), -1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the view commits the editor's value from its queue
+    EXPECT_TRUE(!editor || !editor->isVisible());  // written back and closed
+    EXPECT_EQ(table->index(0, 1).data().toString(), QStringLiteral("Other"));
     EXPECT_EQ(enabled(), (QList<bool>{false, true, true, false}));
 }
 
@@ -715,7 +733,9 @@ TEST_F(DPSubModules, ThePropertyDialog)
     EXPECT_EQ(ui.pending(), 0);
     // The context menu of a sub-module row: "属性".
     const QRect rect = m->addedTree()->visualRect(m->addedTree()->currentIndex());
-    m->onRightClicked(rect.center());
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, rect.center(),
+                                 m->addedTree()->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(m->addedTree()->viewport(), &rightClick);
     auto* menu = m->addedTree()->findChild<QMenu*>(QStringLiteral("SubModuleMenu"));
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->actions().size(), 1);

@@ -2,6 +2,7 @@
 // the two kinds of defaults, the trigger (cycle or variable, typed or
 // chosen), the parameter dialog's length flag and its OK.
 #include "ModbusTestSupport.h"
+#include "TypedInput.h"
 
 #include <testsupport/Screenshot.h>
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -33,13 +35,8 @@ protected:
         ASSERT_TRUE(at.isValid()) << int(code);
         d.SlotSelectInstructions(at);
     }
-    // Typing into the trigger variable field, then leaving it.
-    static void type(CDeviceAttributeWidget& d, const QString& text)
-    {
-        d.trigVarEdit()->setText(text);
-        d.trigVarEdit()->setModified(true);
-        d.SlotTrigVarEditCheck();
-    }
+    // Typing into the trigger variable field, then confirming it with Return.
+    static void type(CDeviceAttributeWidget& d, const QString& text) { typeAndConfirm(d.trigVarEdit(), text); }
     CModbusSlave_TCP* m_device = nullptr;
 };
 
@@ -220,7 +217,7 @@ TEST_F(ModbusDialogs, TypedTriggerVariables)
     }
     // Not typed by the user: nothing is checked.
     d.trigVarEdit()->setText(QStringLiteral("nothing"));
-    d.SlotTrigVarEditCheck();
+    QTest::keyClick(d.trigVarEdit(), Qt::Key_Return);
     EXPECT_EQ(d.getTrigVarText(), QStringLiteral("nothing"));
 }
 

@@ -2,6 +2,7 @@
 // route page, the NTP tab, the information tab and the menu, with a
 // screenshot of each.
 #include "PortTestSupport.h"
+#include "ViewClicks.h"
 
 #include <testsupport/HwTestNodes.h>
 #include <testsupport/HwTestWorkbench.h>
@@ -616,7 +617,7 @@ TEST_F(Pages, IpPageRoutes)
     QApplication::processEvents();
     EXPECT_FALSE(shown);
     // Online: a double click edits nothing (no dialog comes).
-    page->on_tableWidget1_itemDoubleClicked(table->item(0, 0));
+    wbtest::doubleClickItem(table, table->item(0, 0));
     CAppGlobalFunc::SetOnlineProjectFlag(0);
 
     // Removing rows 1 and 3 leaves routes 0, 2, 4 in table and list.
@@ -646,7 +647,7 @@ TEST_F(Pages, IpPageRoutes)
     });
     ASSERT_EQ(failedHardwareCompile(hw), "");
     ASSERT_FALSE(port->NeedCompile());
-    page->on_tableWidget1_itemDoubleClicked(table->item(1, 2));
+    wbtest::doubleClickItem(table, table->item(1, 2));
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_TRUE(port->NeedCompile());
     EXPECT_EQ(rowTexts(table, 1), (QStringList{"172.16.0.0", "255.255.0.0", "192.168.0.9"}));
@@ -655,7 +656,7 @@ TEST_F(Pages, IpPageRoutes)
     ui.expectDialog(QStringLiteral("AddRoute"), [](QDialog*) { return int(QDialog::Rejected); });
     ASSERT_EQ(failedHardwareCompile(hw), "");
     ASSERT_FALSE(port->NeedCompile());
-    page->on_tableWidget1_itemDoubleClicked(table->item(0, 0));
+    wbtest::doubleClickItem(table, table->item(0, 0));
     EXPECT_FALSE(port->NeedCompile());
     EXPECT_EQ(port->m_portAddr[0].routes[0]->destination, ip("10.0.0.0"));
 
