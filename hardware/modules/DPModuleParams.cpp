@@ -470,8 +470,13 @@ void CDPModule::OnTextEditFinished()
     setModuleAddress(QString::number(number));
     if (pair) {
         QHWDataContainer* data = m_pFrameContainer ? m_pFrameContainer->getDataContainer() : nullptr;
-        if (CUnknown* partner = data && m_iRedundantPartner >= 0 ? data->findAModule(uint(m_iRedundantPartner)) : nullptr)
+        if (CUnknown* partner = data && m_iRedundantPartner >= 0 ? data->findAModule(uint(m_iRedundantPartner)) : nullptr) {
             partner->setModuleAddress(QString::number(number + 1));
+            // Its open window shows the address it now has.
+            auto* backup = qobject_cast<CDPModule*>(partner);
+            if (backup && backup->m_pAddressEdit)
+                backup->m_pAddressEdit->setText(QString::number(number + 1));
+        }
     }
     onProjectCompile(true);
     edit->clearFocus();

@@ -310,8 +310,8 @@ TEST_F(DPParams, TheRedundantPair)
         EXPECT_EQ(primary->getModuleAddress(), QLatin1String(r.primaryAfter)) << r.typed;
         EXPECT_EQ(odd->getModuleAddress(), QLatin1String(r.backupAfter)) << r.typed;
         EXPECT_EQ(ui.pending(), 0) << r.typed;
-        if (r.module == odd)
-            EXPECT_EQ(odd->addressEdit()->text(), QLatin1String(r.backupAfter));
+        // The backup's open window shows the address it has.
+        EXPECT_EQ(odd->addressEdit()->text(), QLatin1String(r.backupAfter)) << r.typed;
     }
     // Moving to 10 is refused while another node uses 11.
     ui.expectMessage(QStringLiteral("冗余设备的地址被使用，请重新设置!"), vp::ui::Ok);
