@@ -425,6 +425,8 @@ TEST(GuiHost, FolderRequestKeepsTheLinkShowsDetailsAndRelabelsAccept)
                     EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("确定"));
                     // The dialog lists its folder in the background; a selection made
                     // before the listing arrives is dropped, so wait until it holds.
+                    // The bound only ends a run whose listing never comes: on a busy
+                    // machine the listing thread can take seconds to be scheduled.
                     dialog->selectFile(link);
                     const bool selected = QTest::qWaitFor([&] {
                         const QStringList files = dialog->selectedFiles();
@@ -432,7 +434,7 @@ TEST(GuiHost, FolderRequestKeepsTheLinkShowsDetailsAndRelabelsAccept)
                             return true;
                         dialog->selectFile(link);
                         return false;
-                    }, 5000);
+                    }, 120000);
                     EXPECT_TRUE(selected);
                     vp::test::saveScreenshot(dialog, QStringLiteral("common_GuiHost_folder"));
                     QAbstractButton* accept = buttonWithText(dialog, QStringLiteral("确定"));
