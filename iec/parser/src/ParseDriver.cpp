@@ -885,12 +885,10 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, bool withRecord
             // conversion is no undefined name there. The call's own
             // reduction judges it, as where nothing is looked up early
             // (after IF, after WHILE).
-            const int following = m_pTokenNode && m_pTokenNode->next ? m_pTokenNode->next->token.code : 0;
-            const bool called = following == '(';
-            // Only a name before ':=' or '=>' can be a formal parameter of
-            // the block being called; a pin's name inside a value is no
-            // variable of the caller.
-            const bool pin = following == TokenCode::Assign || following == TokenCode::OutputAssign;
+            const tagLexicalTokenList* following = m_pTokenNode ? m_pTokenNode->next : nullptr;
+            const bool called = following && following->token.code == '(';
+            const bool pin = vp::iec::semantic::formalParameterPosition(
+                m_symbolStack.isEmpty() ? 0 : m_symbolStack.last(), following);
             m_bCallName = called;
             ok = withRecord ? LookUpIdentifier(m_curToken, item, pin, record, nullptr, &item.text)
                             : GetIdentifierType(m_curToken, item, nullptr, pin);

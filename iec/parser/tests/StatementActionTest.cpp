@@ -181,6 +181,9 @@ TEST_F(Statements, CallRefusals)
         {"fb1(IN := ET > t);", {{2501, "标识符 'ET' 未定义", 1}}},
         {"fb1(PT := t + ET);", {{2501, "标识符 'ET' 未定义", 1}}},
         {"fb1(PT := ET);", {{2501, "标识符 'ET' 未定义", 1}}},
+        {"fb1(IN := (ET > t));", {{2501, "标识符 'ET' 未定义", 1}}},
+        {"fb1(IN := NOT IN);", {{2501, "标识符 'IN' 未定义", 1}}},
+        {"fb1(PT := ABS(ET));", {{2501, "标识符 'ET' 未定义", 1}}},
         {"fb1(nopin := x);", {{2501, "标识符 'nopin' 未定义", 1}, {2690, "标识符 'nopin' 不是一个功能块的引脚", 1}}},
         // A literal after an error of its statement starts the recovery.
         {"fb1(nopin := 1);", {{2501, "标识符 'nopin' 未定义", 1}}},
