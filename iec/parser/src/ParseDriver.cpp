@@ -885,10 +885,13 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, bool withRecord
             // conversion is no undefined name there. The call's own
             // reduction judges it, as where nothing is looked up early
             // (after IF, after WHILE).
-            const bool called = m_pTokenNode && m_pTokenNode->next && m_pTokenNode->next->token.code == '(';
+            const tagLexicalTokenList* following = m_pTokenNode ? m_pTokenNode->next : nullptr;
+            const bool called = following && following->token.code == '(';
+            const bool pin = vp::iec::semantic::formalParameterPosition(
+                m_symbolStack.isEmpty() ? 0 : m_symbolStack.last(), following);
             m_bCallName = called;
-            ok = withRecord ? LookUpIdentifier(m_curToken, item, true, record, nullptr, &item.text)
-                            : GetIdentifierType(m_curToken, item, nullptr, true);
+            ok = withRecord ? LookUpIdentifier(m_curToken, item, pin, record, nullptr, &item.text)
+                            : GetIdentifierType(m_curToken, item, nullptr, pin);
             m_bCallName = false;
             item.lookupInfo = record;
         }

@@ -365,10 +365,12 @@ void CIECParse::ReduceParameterAssignment(bool output)
         GetPinTypeAndElementTextInfo(token.token, pinDecl, pin, record);
         lookedUp = true;
     }
+    // A pin's name inside the value was reported by its lookup already.
+    const bool declared = RecoveryPending() || IsDeclaredForCall(value.text);
     if (output)
-        CheckOutputParameter(pin, value, IsDeclaredForCall(value.text));
+        CheckOutputParameter(pin, value, declared);
     else
-        CheckInputParameter(pinName, pin, value, valueNode, IsDeclaredForCall(value.text));
+        CheckInputParameter(pinName, pin, value, valueNode, declared);
 
     auto* parameter = new CStatementParamASGN;
     parameter->m_direction = directionOfPin(pin.pinClass);

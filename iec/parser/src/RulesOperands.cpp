@@ -404,7 +404,11 @@ void CIECParse::ReduceByRule89()
     CElementTextInfo* record = item.lookupInfo && name == item.text ? item.lookupInfo : nullptr;
     std::optional<CElementTextInfo> local;
     CElementTextInfo* own = m_memo ? &m_memo->scratchRecord() : &local.emplace();
-    if (record || LookUpIdentifier(token, item, true, record, own, &name)) {
+    // The identifier has left the symbol stack and the token list stands at
+    // the token after it.
+    const bool pin = vp::iec::semantic::formalParameterPosition(
+        m_symbolStack.isEmpty() ? 0 : m_symbolStack.last(), m_pTokenNode);
+    if (record || LookUpIdentifier(token, item, pin, record, own, &name)) {
         if (item.typeCode == BT_ENUM && !item.isEnumVar && item.dimCount == 0) {
             auto* constant = new CExpressionEnumConst;
             constant->m_enumValue = m_enumValue;

@@ -176,6 +176,14 @@ TEST_F(Statements, CallRefusals)
         {"fb1(OUT => ro);", {{2672, "功能块的输出引脚 'OUT' 只能被赋于可写属性的变量", 1}}},
         {"fb1(IN := i);", {{2502, typeError("不能将 'INT' 类型转换为 'BOOL' 类型"), 1}}},
         {"fb1(PT := t, ET => t1);", {}},
+        // Only a formal parameter's name is looked up among the block's
+        // pins: a pin's name inside a value is no variable of the caller.
+        {"fb1(IN := ET > t);", {{2501, "标识符 'ET' 未定义", 1}}},
+        {"fb1(PT := t + ET);", {{2501, "标识符 'ET' 未定义", 1}}},
+        {"fb1(PT := ET);", {{2501, "标识符 'ET' 未定义", 1}}},
+        {"fb1(IN := (ET > t));", {{2501, "标识符 'ET' 未定义", 1}}},
+        {"fb1(IN := NOT IN);", {{2501, "标识符 'IN' 未定义", 1}}},
+        {"fb1(PT := ABS(ET));", {{2501, "标识符 'ET' 未定义", 1}}},
         {"fb1(nopin := x);", {{2501, "标识符 'nopin' 未定义", 1}, {2690, "标识符 'nopin' 不是一个功能块的引脚", 1}}},
         // A literal after an error of its statement starts the recovery.
         {"fb1(nopin := 1);", {{2501, "标识符 'nopin' 未定义", 1}}},

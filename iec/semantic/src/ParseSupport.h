@@ -135,4 +135,16 @@ inline int dimensionsOf(const QString& arrayType)
     return CArrayDB(QString(), arrayType, nullptr).GetDimension();
 }
 
+// Where a name can be a formal parameter of the block being called: at the
+// start of a parameter ('(' or ',' before it) and before ':=' or '=>' (or a
+// mistyped '=', which the syntax check reports). A pin's name inside a value
+// is no variable of the caller.
+inline bool formalParameterPosition(int previousSymbol, const tagLexicalTokenList* following)
+{
+    if (!following || (previousSymbol != '(' && previousSymbol != ','))
+        return false;
+    const int code = following->token.code;
+    return code == vp::lex::Assign || code == vp::lex::OutputAssign || code == '=';
+}
+
 }  // namespace vp::iec::semantic
