@@ -387,8 +387,12 @@ void CSFCPOU::DoStopSFCEditState()
     if (m_bTextEditing || m_bPOUDetailEditing)
         DestroyEditWindow();
     CListBoxEdit* list = m_pListBox.data();
-    if (m_bListBoxShown && list && list->currentRow() >= 0) {
-        sfc::ApplyQualifierChoice(this, m_pSelectedActionBlock, list->currentItem()->text(), list->IsQualifierList());
+    if (m_bListBoxShown && list) {
+        if (list->currentRow() >= 0 && list->currentItem())
+            sfc::ApplyQualifierChoice(this, m_pSelectedActionBlock, list->currentItem()->text(),
+                                      list->IsQualifierList());
+        // A list without a chosen row closes too: left open, its rows would
+        // still offer a change after the workbench went online.
         DestroyEditWindow();
     }
     invalidate(this);

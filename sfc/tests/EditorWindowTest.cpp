@@ -154,6 +154,16 @@ protected:
         QTest::mouseDClick(viewport(), Qt::LeftButton, Qt::NoModifier, at(scene));
         QApplication::processEvents();
     }
+    // Ctrl+K on a step: the new action row, or null when none came.
+    CSFCActionBlock* associateAction(CSFCStep* step)
+    {
+        click(step->GetRect().center());
+        const int before = step->GetActionBlockList()->size();
+        QTest::keyClick(view(), Qt::Key_K, Qt::ControlModifier);
+        QApplication::processEvents();
+        QList<CSFCActionBlock*>* rows = step->GetActionBlockList();
+        return rows->size() == before + 1 ? rows->last() : nullptr;
+    }
     // The step after the initial step (Ctrl+E on the initial step).
     CSFCStep* addStep()
     {
@@ -321,11 +331,8 @@ TEST_F(EditorWindowTest, QualifierListOpensCyclesAndAppliesOneStep)
 {
     open();
     CSFCStep* step = initStep();
-    click(step->GetRect().center());
-    QTest::keyClick(view(), Qt::Key_K, Qt::ControlModifier);  // associate an action
-    QApplication::processEvents();
-    ASSERT_EQ(step->GetActionBlockList()->size(), 1);
-    CSFCActionBlock* row = step->GetActionBlockList()->first();
+    CSFCActionBlock* row = associateAction(step);
+    ASSERT_NE(row, nullptr);
     click(row->GetQualifierRect().center());
     CListBoxEdit* list = pou->GetListBox();
     ASSERT_NE(list, nullptr);
@@ -367,6 +374,59 @@ TEST_F(EditorWindowTest, QualifierListOpensCyclesAndAppliesOneStep)
     EXPECT_EQ(pou->GetEditType(), int(CSFCPOU::ActionTime));
     EXPECT_EQ(pou->GetEditCtrl()->toPlainText(), QStringLiteral("T#1s"));
     vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_action_time_edit"));
+}
+
+// The workbench ends every edit state of the chart before it goes online or
+// opens find and replace: an in-place edit is committed, a pick list applies
+// its current row, and a list without one closes all the same (its rows
+// would otherwise stay open for a choice while nothing may change).
+TEST_F(EditorWindowTest, StoppingTheEditEndsEveryEditState)
+{
+    open();
+    CSFCStep* step = initStep();
+    CSFCActionBlock* row = associateAction(step);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->GetActionName().isEmpty());
+
+    // The in-place edit becomes its text command.
+    doubleClick(step->GetNameRect().center());
+    ASSERT_TRUE(pou->GetEditState());
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("Begin"));
+    int undo = pou->GetUndoCmdList()->size();
+    win->StopEdit();
+    EXPECT_FALSE(pou->GetEditState());
+    EXPECT_EQ(step->GetStepName(), QStringLiteral("Begin"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + 1);
+
+    // The qualifier list applies its current row and closes.
+    click(row->GetQualifierRect().center());
+    CListBoxEdit* list = pou->GetListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(pou->GetListBoxState());
+    const QList<QListWidgetItem*> s = list->findItems(QStringLiteral("S"), Qt::MatchExactly);
+    ASSERT_EQ(s.size(), 1);
+    list->setCurrentItem(s.first());
+    undo = pou->GetUndoCmdList()->size();
+    win->StopEdit();
+    EXPECT_EQ(row->GetQualifier(), QStringLiteral("S"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + 1);
+    EXPECT_FALSE(pou->GetListBoxState());
+    EXPECT_FALSE(list->isVisible());
+
+    // The action-name list of a row without a name has no current row: it
+    // closes and changes nothing.
+    click(row->GetActionNameRect().center());
+    list = pou->GetListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(pou->GetListBoxState());
+    ASSERT_FALSE(list->IsQualifierList());
+    ASSERT_LT(list->currentRow(), 0);
+    undo = pou->GetUndoCmdList()->size();
+    win->StopEdit();
+    EXPECT_FALSE(pou->GetListBoxState());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo);
+    EXPECT_TRUE(row->GetActionName().isEmpty());
 }
 
 TEST_F(EditorWindowTest, APeriodAsksTheAssistantAtItsPosition)
@@ -1605,6 +1665,40 @@ TEST_F(EditorWindowTest, APeriodOpensTheMembersAndAChoiceKeepsTheEdit)
         EXPECT_FALSE(pou->GetEditState());
         EXPECT_EQ(trans()->GetTransText(), QString::fromLatin1(row.stored));
     }
+}
+
+// A period typed inside a text asks for the members there, and the chosen
+// member goes in right after that period, before the rest of the text.
+TEST_F(EditorWindowTest, AMemberChosenInsideATextGoesInAfterItsPeriod)
+{
+    ui->alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    project->type(QStringLiteral("TYPE PointT : STRUCT x : INT; y : INT; END_STRUCT END_TYPE"))
+        .group(QStringLiteral("G"), QStringLiteral("VAR_GLOBAL pt : PointT; END_VAR"));
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    open();
+    click(trans()->GetRect().center());
+    doubleClick(trans()->GetTextRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    for (const char c : {'p', 't', ' ', 'O', 'R', ' ', 'b'})
+        QTest::keyClick(edit, c);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, Qt::Key_Period);
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetMemberListPos(), 3);
+    CMemberListCtrl* list = edit->Assistant()->GetMemberList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentRow(1);  // y
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(pou->GetEditState());
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("pt.y OR b"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(trans()->GetTransText(), QStringLiteral("pt.y OR b"));
 }
 
 // Each of the six menus holds its actions in its order (a dash: a
