@@ -423,19 +423,17 @@ TEST(GuiHost, FolderRequestKeepsTheLinkShowsDetailsAndRelabelsAccept)
                     EXPECT_TRUE(dialog->testOption(QFileDialog::DontResolveSymlinks));
                     EXPECT_EQ(dialog->viewMode(), QFileDialog::Detail);
                     EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("确定"));
-                    // The dialog lists its folder in the background; a selection made
-                    // before the listing arrives is dropped, so wait until it holds.
-                    // The bound only ends a run whose listing never comes: on a busy
-                    // machine the listing thread can take seconds to be scheduled.
-                    dialog->selectFile(link);
-                    const bool selected = QTest::qWaitFor([&] {
-                        const QStringList files = dialog->selectedFiles();
-                        if (files.size() == 1 && QDir::cleanPath(files.first()) == QDir::cleanPath(link))
-                            return true;
-                        dialog->selectFile(link);
-                        return false;
-                    }, 120000);
-                    EXPECT_TRUE(selected);
+                    // The user types the link's name into the dialog's name field:
+                    // a selection made in code is dropped while the dialog is still
+                    // listing its folder or while that field has the focus.
+                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    name->setFocus(Qt::OtherFocusReason);
+                    name->selectAll();
+                    QTest::keyClicks(name, QStringLiteral("link"));
+                    const QStringList files = dialog->selectedFiles();
+                    ASSERT_EQ(files.size(), 1);
+                    EXPECT_EQ(QDir::cleanPath(files.first()), QDir::cleanPath(link));
                     vp::test::saveScreenshot(dialog, QStringLiteral("common_GuiHost_folder"));
                     QAbstractButton* accept = buttonWithText(dialog, QStringLiteral("确定"));
                     ASSERT_NE(accept, nullptr);
