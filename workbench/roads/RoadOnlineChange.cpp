@@ -112,26 +112,13 @@ private:
     QPointer<QWidget> m_widget;
 };
 
-QModelIndex variableCell(QTreeView* table, const QString& variable, const QString& title)
-{
-    QAbstractItemModel* model = table ? table->model() : nullptr;
-    int column = -1;
-    for (int c = 0; model && c < model->columnCount() && column < 0; ++c)
-        if (model->headerData(c, Qt::Horizontal).toString() == title)
-            column = c;
-    for (int row = 0; column >= 0 && row < model->rowCount(); ++row)
-        if (model->index(row, 0).data().toString() == variable)
-            return model->index(row, column);
-    return QModelIndex();
-}
-
 // Main's online value of the variable, as its table shows it (LLONG_MIN
 // while it shows none).
 qint64 onlineNumber(QWidget* main, const QString& variable)
 {
     bool ok = false;
     const qint64 value =
-        variableCell(roads::variableTable(main), variable, QStringLiteral("在线值")).data().toString().toLongLong(&ok);
+        roads::variableCell(roads::variableTable(main), variable, QStringLiteral("在线值")).data().toString().toLongLong(&ok);
     return ok ? value : LLONG_MIN;
 }
 
@@ -286,7 +273,7 @@ VP_ROAD(online_change)
     // download is offered, with the reason.
     QTreeView* table = roads::variableTable(main);
     road.require(table != nullptr, QStringLiteral("Main shows its variable table"));
-    const QModelIndex type = variableCell(table, QStringLiteral("Counter"), QStringLiteral("类型"));
+    const QModelIndex type = roads::variableCell(table, QStringLiteral("Counter"), QStringLiteral("类型"));
     road.require(type.isValid(), QStringLiteral("Main's table has a 类型 cell for Counter"));
     table->scrollTo(type);
     Road::settle();

@@ -119,20 +119,9 @@ QString sfcSteps(QGraphicsView* chart)
     return steps.join(QLatin1Char(' '));
 }
 
-template <typename T>
-QList<T*> itemsOf(QGraphicsView* chart)
-{
-    QList<T*> found;
-    if (chart && chart->scene())
-        for (QGraphicsItem* item : chart->scene()->items(Qt::AscendingOrder))
-            if (auto* t = dynamic_cast<T*>(item))
-                found << t;
-    return found;
-}
-
 QList<CLDContact*> ldContacts(QGraphicsView* chart)
 {
-    QList<CLDContact*> contacts = itemsOf<CLDContact>(chart);
+    QList<CLDContact*> contacts = roads::itemsOf<CLDContact>(chart);
     std::sort(contacts.begin(), contacts.end(), [](const CLDContact* a, const CLDContact* b) {
         return a->GetRect().x() < b->GetRect().x();
     });
@@ -153,7 +142,7 @@ QString ldContactsText(QGraphicsView* chart)
 QString cfcChart(QGraphicsView* chart)
 {
     QStringList out;
-    QList<CCFCElement*> elements = itemsOf<CCFCElement>(chart);
+    QList<CCFCElement*> elements = roads::itemsOf<CCFCElement>(chart);
     std::sort(elements.begin(), elements.end(), [](const CCFCElement* a, const CCFCElement* b) { return a->GetID() < b->GetID(); });
     for (const CCFCElement* e : elements)
         out << QStringLiteral("%1#%2@%3,%4")
@@ -161,14 +150,14 @@ QString cfcChart(QGraphicsView* chart)
                    .arg(e->GetID())
                    .arg(e->sceneBoundingRect().x())
                    .arg(e->sceneBoundingRect().y());
-    out << QStringLiteral("lines %1").arg(itemsOf<CCFCLine>(chart).size());
+    out << QStringLiteral("lines %1").arg(roads::itemsOf<CCFCLine>(chart).size());
     return out.join(QLatin1Char(' '));
 }
 
 // A new box placed below the chart by Ctrl+B and a click, and a line to it.
 void addCfcBox(Road& road, QGraphicsView* chart)
 {
-    const QList<CCFCBox*> boxesBefore = itemsOf<CCFCBox>(chart);
+    const QList<CCFCBox*> boxesBefore = roads::itemsOf<CCFCBox>(chart);
     const QRect drawn = Road::chartOnScreen(chart);
     const QPoint spot(drawn.left() + drawn.width() / 2, qMin(drawn.bottom() + 60, chart->viewport()->height() - 40));
     road.click(chart->viewport(), spot);
@@ -176,7 +165,7 @@ void addCfcBox(Road& road, QGraphicsView* chart)
     road.click(chart->viewport(), spot);
     CCFCBox* box = nullptr;
     road.check(road.waitFor([&] {
-        for (CCFCBox* b : itemsOf<CCFCBox>(chart))
+        for (CCFCBox* b : roads::itemsOf<CCFCBox>(chart))
             if (!boxesBefore.contains(b))
                 box = b;
         return box != nullptr;
@@ -195,14 +184,14 @@ void addCfcBox(Road& road, QGraphicsView* chart)
         return target != nullptr;
     });
     CCFCOutputPin* source = nullptr;
-    for (CCFCElement* e : itemsOf<CCFCElement>(chart))
+    for (CCFCElement* e : roads::itemsOf<CCFCElement>(chart))
         if (e->inherits("CCFCInput") && e->GetOutputPin(0) && e->GetOutputPin(0)->GetPinRect().isValid() && !source)
             source = e->GetOutputPin(0);
     road.require(target && source, QStringLiteral("the new box has an input and the chart an output to join"));
-    const int linesBefore = itemsOf<CCFCLine>(chart).size();
+    const int linesBefore = roads::itemsOf<CCFCLine>(chart).size();
     roads::drag(road, chart->viewport(), chart->mapFromScene(target->GetPinRect().center()),
                 chart->mapFromScene(source->GetPinRect().center()));
-    road.check(road.waitFor([&] { return itemsOf<CCFCLine>(chart).size() > linesBefore; }),
+    road.check(road.waitFor([&] { return roads::itemsOf<CCFCLine>(chart).size() > linesBefore; }),
                QStringLiteral("a drag from the new box's input to an output draws a line (%1)").arg(cfcChart(chart)));
     road.shot(QStringLiteral("Scaler_edited"));
 }

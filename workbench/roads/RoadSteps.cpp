@@ -132,6 +132,21 @@ QTreeView* variableTable(QWidget* window)
     return nullptr;
 }
 
+QModelIndex variableCell(QTreeView* table, const QString& variable, const QString& title)
+{
+    QAbstractItemModel* model = table ? table->model() : nullptr;
+    if (!model)
+        return QModelIndex();
+    int column = -1;
+    for (int c = 0; c < model->columnCount() && column < 0; ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == title)
+            column = c;
+    for (int row = 0; column >= 0 && row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString() == variable)
+            return model->index(row, column);
+    return QModelIndex();
+}
+
 QWidget* openPou(Road& road, const QString& pou)
 {
     const QString project = road.rowTexts().value(0);

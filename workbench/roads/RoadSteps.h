@@ -4,12 +4,16 @@
 
 #include <RoadDriver.h>
 
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QList>
+#include <QModelIndex>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 
 class CSFCElement;
-class QGraphicsView;
 class QTabWidget;
 class QTreeView;
 class QWidget;
@@ -30,6 +34,9 @@ void newPou(vp::road::Road& road, const QString& name, const QString& language);
 void typeInPlace(vp::road::Road& road, QGraphicsView* chart, const QString& typed, const QString& what);
 // The variable table a work window shows (null when it shows none).
 QTreeView* variableTable(QWidget* window);
+// The cell of the variable's row under the titled column of a variable
+// table (invalid when the table has no such row or column).
+QModelIndex variableCell(QTreeView* table, const QString& variable, const QString& title);
 // Opens the POU from the tree's 程序块 (double click); waits for its window.
 QWidget* openPou(vp::road::Road& road, const QString& pou);
 // Opens the page of a hardware row (double click); waits for its window and
@@ -75,5 +82,17 @@ void waitReads(vp::road::Road& road, int n);
 // The elements of the SFC chart the view shows, in flow order (read to find
 // where to click).
 QList<CSFCElement*> sfcElements(QGraphicsView* chart);
+
+// The items of type T of the chart's scene, in stacking order.
+template <typename T>
+QList<T*> itemsOf(QGraphicsView* chart)
+{
+    QList<T*> found;
+    if (chart && chart->scene())
+        for (QGraphicsItem* item : chart->scene()->items(Qt::AscendingOrder))
+            if (auto* t = dynamic_cast<T*>(item))
+                found << t;
+    return found;
+}
 
 }  // namespace roads

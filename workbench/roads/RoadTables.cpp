@@ -18,23 +18,6 @@ namespace {
 
 using vp::road::Road;
 
-// The cell of the variable's row under the titled column (invalid when the
-// table has no such row or column).
-QModelIndex tableCell(QTreeView* table, const QString& variable, const QString& title)
-{
-    QAbstractItemModel* model = table ? table->model() : nullptr;
-    if (!model)
-        return QModelIndex();
-    int column = -1;
-    for (int c = 0; c < model->columnCount() && column < 0; ++c)
-        if (model->headerData(c, Qt::Horizontal).toString() == title)
-            column = c;
-    for (int row = 0; column >= 0 && row < model->rowCount(); ++row)
-        if (model->index(row, 0).data().toString() == variable)
-            return model->index(row, column);
-    return QModelIndex();
-}
-
 // The value the user reads in the table: nothing while the column is hidden.
 QString shownValue(QTreeView* table, const QModelIndex& cell)
 {
@@ -83,7 +66,7 @@ VP_ROAD(tables_online)
         const QString wanted = QString::fromUtf8(row.value);
         QTreeView* table = roads::variableTable(roads::openPou(road, pou));
         road.require(table != nullptr, QStringLiteral("%1 shows its variable table").arg(pou));
-        const QModelIndex cell = tableCell(table, variable, QStringLiteral("在线值"));
+        const QModelIndex cell = roads::variableCell(table, variable, QStringLiteral("在线值"));
         road.require(cell.isValid(), QStringLiteral("%1's table has an 在线值 cell for %2").arg(pou, variable));
         QString first;
         const bool shows = road.waitFor([&] {
@@ -110,7 +93,7 @@ VP_ROAD(tables_online)
     for (const Row& row : kRows) {
         const QString pou = QString::fromUtf8(row.pou);
         QTreeView* table = roads::variableTable(roads::openPou(road, pou));
-        const QModelIndex cell = tableCell(table, QString::fromUtf8(row.variable), QStringLiteral("在线值"));
+        const QModelIndex cell = roads::variableCell(table, QString::fromUtf8(row.variable), QStringLiteral("在线值"));
         road.check(shownValue(table, cell).isEmpty(),
                    QStringLiteral("offline, %1's table shows no value for %2 (shows \"%3\")")
                        .arg(pou, QString::fromUtf8(row.variable), shownValue(table, cell)));

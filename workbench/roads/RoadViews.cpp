@@ -63,17 +63,6 @@ void retype(Road& road, QGraphicsView* chart, const QRectF& element, const QRect
     roads::typeInPlace(road, chart, typed, QStringLiteral("the text opens for editing in place"));
 }
 
-template <typename T>
-QList<T*> itemsOf(QGraphicsView* chart)
-{
-    QList<T*> found;
-    if (chart && chart->scene())
-        for (QGraphicsItem* item : chart->scene()->items(Qt::AscendingOrder))
-            if (auto* t = dynamic_cast<T*>(item))
-                found << t;
-    return found;
-}
-
 // The texts of the status bar's fields.
 QStringList statusTexts(Road& road)
 {
@@ -113,7 +102,7 @@ VP_ROAD(online_views)
     roads::openPou(road, QStringLiteral("Scaler"));
     QGraphicsView* cfc = road.activeChart();
     road.require(cfc != nullptr, QStringLiteral("Scaler shows its chart"));
-    CCFCOutput* output = itemsOf<CCFCOutput>(cfc).value(0);
+    CCFCOutput* output = roads::itemsOf<CCFCOutput>(cfc).value(0);
     road.require(output != nullptr, QStringLiteral("Scaler has an output element"));
     QTreeView* table = roads::variableTable(road.activeWorkWindow());
     road.require(table != nullptr, QStringLiteral("Scaler's window has its table"));

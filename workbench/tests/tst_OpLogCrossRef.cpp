@@ -450,13 +450,13 @@ TEST(CrossReference, PagesOfAThousandAndRowsThatOutliveTheirRecords)
 
 // --- reference viewer ---------------------------------------------------------------------------
 
-TEST(RefViewer, NumbersPlacesAndStepsThroughTheReferences)
+namespace {
+
+// Uses of Cnt in the ST program Main, on lines 1 .. count.
+QList<CCrossRecord*> cntUsesInMain(int count)
 {
-    CrossProject p;
-    // Twelve more uses of Cnt in Main (lines 1..12), one of type 4 and a
-    // CFC use.
     QList<CCrossRecord*> records;
-    for (int i = 1; i <= 12; ++i) {
+    for (int i = 1; i <= count; ++i) {
         auto* r = new CCrossRecord;
         r->SetVarName(QStringLiteral("Cnt"));
         r->GetPosition()->SetPOUPosition(vp::ModuleType::STText, QStringLiteral("Main"), 0, 2);
@@ -464,6 +464,17 @@ TEST(RefViewer, NumbersPlacesAndStepsThroughTheReferences)
         r->GetPosition()->SetSTRowNOAndColumnNO(short(i), 1);
         records << r;
     }
+    return records;
+}
+
+}  // namespace
+
+TEST(RefViewer, NumbersPlacesAndStepsThroughTheReferences)
+{
+    CrossProject p;
+    // Twelve more uses of Cnt in Main (lines 1..12), one of type 4 and a
+    // CFC use.
+    QList<CCrossRecord*> records = cntUsesInMain(12);
     auto* skipped = new CCrossRecord;
     skipped->SetVarName(QStringLiteral("Cnt"));
     skipped->SetReferType(vp::ReferEnumConst);
@@ -564,15 +575,7 @@ TEST(RefViewer, AnLdReferenceOpensItsPouAtTheElement)
 TEST(RefViewer, ReferenceNumbersFromAThousandOnAreNotPadded)
 {
     CrossProject p;
-    QList<CCrossRecord*> records;
-    for (int i = 1; i <= 1000; ++i) {
-        auto* r = new CCrossRecord;
-        r->SetVarName(QStringLiteral("Cnt"));
-        r->GetPosition()->SetPOUPosition(vp::ModuleType::STText, QStringLiteral("Main"), 0, 2);
-        r->GetPosition()->SetModuleName(QStringLiteral("Main"));
-        r->GetPosition()->SetSTRowNOAndColumnNO(short(i), 1);
-        records << r;
-    }
+    QList<CCrossRecord*> records = cntUsesInMain(1000);
     p.b.pouNamed(QStringLiteral("Main"))->AddCrossRecords(records);
     CDlgFindVarRefInfo dialog(p.win.get());
     dialog.PrepareReferences(QStringLiteral("Cnt"), QStringLiteral("Aux"));
